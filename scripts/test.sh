@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test (CTest).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+build=${TARVELA_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+cd "$build"
+ctest --output-on-failure --timeout 900 "$@"
