@@ -31,8 +31,9 @@ Perfil Perfil::fromMap(const QJsonObject &linha)
 
 bool Perfil::ehMaster(const QString &emailMaster) const
 {
-    // No trimming: an address stored with a surrounding blank is not the master's.
-    return _email && _email->toLower() == emailMaster;
+    // No trimming: an address stored with a surrounding blank is not the master's. Without a
+    // configured master nobody is one, not even a profile whose e-mail is empty.
+    return !emailMaster.isEmpty() && _email && _email->toLower() == emailMaster;
 }
 
 bool Perfil::ehAdmin(const QString &emailMaster) const
