@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -145,12 +146,18 @@ QByteArray codificar(const QString &texto, int (*mapa)(char32_t))
 {
     QByteArray saida;
     saida.reserve(texto.size());
+    // The last character written was a "?", and what follows may still belong to it.
     bool substituido = false;
+    bool unir = false; // after a zero-width joiner: the next character joins the sequence
     const QString composto = texto.normalized(QString::NormalizationForm_C);
     for (const char32_t c : composto.toUcs4()) {
         if (c == u'\n' || c < 0x20 || c == 0x7F) {
             saida.append(c == u'\n' ? '\n' : ' ');
-            substituido = false;
+            substituido = unir = false;
+            continue;
+        }
+        if (substituido && unir) {
+            unir = false;
             continue;
         }
         const int b = mapa(c);
@@ -163,9 +170,11 @@ QByteArray codificar(const QString &texto, int (*mapa)(char32_t))
         const bool agregado = categoria == QChar::Mark_NonSpacing
                               || categoria == QChar::Mark_Enclosing
                               || categoria == QChar::Other_Format
-                              || categoria == QChar::Symbol_Modifier;
-        if (substituido && agregado)
+                              || (c >= 0x1F3FB && c <= 0x1F3FF); // skin tones
+        if (substituido && agregado) {
+            unir = c == 0x200D;
             continue;
+        }
         saida.append('?');
         substituido = true;
     }
@@ -380,13 +389,27 @@ QList<float> largurasColunas(const QList<Medida> &medidas, float disponivel)
     const qsizetype n = medidas.size();
     QList<float> naturais(n);
     QList<float> minimas(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        naturais[i] = medidas[i].natural + 2 * kFolgaX;
+        minimas[i] = medidas[i].palavra + 2 * kFolgaX;
+    }
+    // When the longest words do not fit side by side, the columns with the longest ones give
+    // way (their words are broken between characters) and the others keep their words whole.
+    QList<float> ordenadas = minimas;
+    std::sort(ordenadas.begin(), ordenadas.end());
+    float teto = std::numeric_limits<float>::infinity();
+    float sobra = disponivel;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (ordenadas[i] * float(n - i) > sobra) {
+            teto = sobra / float(n - i);
+            break;
+        }
+        sobra -= ordenadas[i];
+    }
     float somaNaturais = 0;
     float somaMinimas = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        naturais[i] = medidas[i].natural + 2 * kFolgaX;
-        // A column never claims more than its share for its longest word; longer words are
-        // broken between characters instead.
-        minimas[i] = std::min(medidas[i].palavra + 2 * kFolgaX, disponivel / float(n));
+        minimas[i] = std::min(minimas[i], teto);
         somaNaturais += naturais[i];
         somaMinimas += minimas[i];
     }
