@@ -407,11 +407,9 @@ QList<float> largurasColunas(const QList<Medida> &medidas, float disponivel)
         sobra -= ordenadas[i];
     }
     float somaNaturais = 0;
-    float somaMinimas = 0;
     for (qsizetype i = 0; i < n; ++i) {
         minimas[i] = std::min(minimas[i], teto);
         somaNaturais += naturais[i];
-        somaMinimas += minimas[i];
     }
     QList<float> larguras(n);
     if (somaNaturais <= disponivel) {
@@ -419,12 +417,31 @@ QList<float> largurasColunas(const QList<Medida> &medidas, float disponivel)
         for (qsizetype i = 0; i < n; ++i)
             larguras[i] = naturais[i] * disponivel / somaNaturais;
     } else {
-        // Each column gets its minimum, and the rest goes to the columns that would wrap, in
-        // proportion to how much more they would need.
-        const float resto = disponivel - somaMinimas;
-        const float desejo = somaNaturais - somaMinimas;
+        // Short columns keep their content on one line and the long ones share what is left
+        // equally: every column gets its natural width up to a common ceiling, never less than
+        // its minimum. The ceiling that fills the width exactly is found by bisection.
+        auto largura = [&](qsizetype i, float limite) {
+            return std::max(minimas[i], std::min(naturais[i], limite));
+        };
+        float baixo = 0;
+        float alto = *std::max_element(naturais.begin(), naturais.end());
+        for (int passo = 0; passo < 50; ++passo) {
+            const float meio = (baixo + alto) / 2;
+            float soma = 0;
+            for (qsizetype i = 0; i < n; ++i)
+                soma += largura(i, meio);
+            (soma > disponivel ? alto : baixo) = meio;
+        }
+        float soma = 0;
         for (qsizetype i = 0; i < n; ++i)
-            larguras[i] = minimas[i] + (naturais[i] - minimas[i]) * resto / desejo;
+            soma += larguras[i] = largura(i, baixo);
+        // Whatever the bisection left over goes to the last column that is still wrapping.
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            if (larguras[i] < naturais[i]) {
+                larguras[i] += disponivel - soma;
+                break;
+            }
+        }
     }
     return larguras;
 }
