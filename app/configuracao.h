@@ -29,7 +29,9 @@ private:
 //   3. the client.json that the self-hosted backend writes in its data folder
 //      (~/.local/share/tarvela-server/client.json), same keys;
 //   4. for the backend URL only, http://127.0.0.1:54321; the others stay empty.
-// The values are computed once, on first use, and then kept for the life of the process.
+// The values are computed once, on first use, and then kept for the life of the process. The
+// entry reads them before anything else, so an unusable file stops start-up with its message
+// instead of surfacing later from a getter such as Perfil::ehMaster().
 class Configuracao
 {
 public:
