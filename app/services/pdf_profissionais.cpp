@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -393,24 +392,16 @@ QList<float> largurasColunas(const QList<Medida> &medidas, float disponivel)
         naturais[i] = medidas[i].natural + 2 * kFolgaX;
         minimas[i] = medidas[i].palavra + 2 * kFolgaX;
     }
-    // When the longest words do not fit side by side, the columns with the longest ones give
-    // way (their words are broken between characters) and the others keep their words whole.
-    QList<float> ordenadas = minimas;
-    std::sort(ordenadas.begin(), ordenadas.end());
-    float teto = std::numeric_limits<float>::infinity();
-    float sobra = disponivel;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (ordenadas[i] * float(n - i) > sobra) {
-            teto = sobra / float(n - i);
-            break;
-        }
-        sobra -= ordenadas[i];
-    }
     float somaNaturais = 0;
+    float somaMinimas = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        minimas[i] = std::min(minimas[i], teto);
         somaNaturais += naturais[i];
+        somaMinimas += minimas[i];
     }
+    // When the longest words cannot all stand whole side by side, no column is owed its longest
+    // word: those that need more than their share have their words broken between characters.
+    if (somaMinimas > disponivel)
+        minimas.fill(0);
     QList<float> larguras(n);
     if (somaNaturais <= disponivel) {
         // Everything fits on one line: share the spare width in proportion to the content.

@@ -403,6 +403,8 @@ private slots:
             if (p.texto == QStringLiteral("Nome") && !baseCabecalho.contains(p.pagina))
                 baseCabecalho[p.pagina] = p.yMax;
         }
+        // The short columns beside the long one keep their texts whole.
+        QVERIFY(xEsquerda > 0 && xDireita < 1e9);
         QList<Palavra> coluna;
         for (const Palavra &p : lido.palavras) {
             if (p.xMin > xEsquerda && p.xMax < xDireita && p.yMin > baseCabecalho.value(p.pagina, 1e9)
