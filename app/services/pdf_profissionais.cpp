@@ -684,7 +684,6 @@ QByteArray gerarPdfEquipe(const QList<CampoFicha> &campos, const Evento &evento,
     }
 
     // Drawing.
-    const QByteArray totalPaginas = QByteArray::number(paginas.size());
     float xColuna0 = kMargem;
     QList<float> xColunas;
     for (const float largura : larguras) {
@@ -785,7 +784,7 @@ QByteArray gerarPdfEquipe(const QList<CampoFicha> &campos, const Evento &evento,
                  paraWinAnsi(QStringLiteral("Gerado em ")
                              + Formatos::dataHora(QDateTime::currentDateTime())));
         const QByteArray numero =
-            "P\xE1gina " + QByteArray::number(p + 1) + " de " + totalPaginas;
+            paraWinAnsi(QStringLiteral("Página %1 de %2").arg(p + 1).arg(paginas.size()));
         escrever(normal, kTamanhoRodape,
                  kMargem + larguraUtil - normal.largura(numero, kTamanhoRodape), yRodape, numero);
         HPDF_Page_EndText(pg);
