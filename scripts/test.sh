@@ -9,4 +9,4 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
-ctest --output-on-failure --timeout 900 "$@"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 "$@"
