@@ -37,7 +37,7 @@ struct BackendOptions
 class QueryBuilder
 {
 public:
-    QueryBuilder &select(const QString &columns = QStringLiteral("*"))
+    QueryBuilder &select(const QString &columns = {})
     {
         _query.select(columns);
         return *this;

@@ -31,7 +31,7 @@ RestQuery::RestQuery(QString table) : _table(std::move(table)) {}
 
 RestQuery &RestQuery::select(const QString &columns)
 {
-    _columns = compactColumns(columns);
+    _columns = columns.trimmed().isEmpty() ? u"*"_s : compactColumns(columns);
     _hasColumns = true;
     return *this;
 }

@@ -34,8 +34,9 @@ public:
     explicit RestQuery(QString table);
 
     // On a read: the columns to return, e.g. "id, nome, profissionais(nome)" (white space
-    // outside double quotes is dropped). On a write: the columns of the written rows to return.
-    RestQuery &select(const QString &columns = QStringLiteral("*"));
+    // outside double quotes is dropped; empty means all). On a write: the columns of the
+    // written rows to return.
+    RestQuery &select(const QString &columns = {});
     // Equality on a column; several combine with AND. The value is taken literally, whatever
     // characters it holds.
     RestQuery &eq(const QString &column, const QString &value);
