@@ -201,7 +201,8 @@ QCoro::Task<QJsonValue> BackendClient::execute(RestQuery query, Cardinality card
                 u"Results contain %1 rows, application/vnd.pgrst.object+json requires 1 row"_s
                     .arg(linhas.size()),
                 QJsonValue::Null, 406);
-        co_return linhas.isEmpty() ? QJsonValue(QJsonValue::Null) : linhas.first();
+        QJsonValue linha = linhas.isEmpty() ? QJsonValue(QJsonValue::Null) : linhas.first();
+        co_return linha;
     }
     }
     co_return corpo;
