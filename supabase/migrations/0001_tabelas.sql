@@ -6,7 +6,7 @@ create extension if not exists pgcrypto with schema extensions;
 
 -- Settings and helpers that no request may read or call through the REST interface.
 create schema if not exists privado;
-revoke all on schema privado from public;
+revoke all on schema privado from public, anon;
 
 -- Deployment settings. The one setting today is 'master_email': the address of the master
 -- user, who is always an administrator and the only one who may change roles.
@@ -18,7 +18,8 @@ create table if not exists privado.configuracao (
   chave text primary key,
   valor text not null
 );
-revoke all on table privado.configuracao from public;
+-- Explicitly from the request roles too, in case a project grants them new tables by default.
+revoke all on table privado.configuracao from public, anon, authenticated;
 
 -- Unguessable secrets (answer links, calendar feeds): 192 random bits as 48 hex digits,
 -- safe in a URL without encoding.
@@ -59,7 +60,7 @@ $$;
 -- Column defaults run as the inserting role: it needs the schema and the two generators,
 -- never the settings table.
 grant usage on schema privado to authenticated, service_role;
-revoke all on function privado.novo_token(), privado.novo_codigo() from public;
+revoke all on function privado.novo_token(), privado.novo_codigo() from public, anon;
 grant execute on function privado.novo_token(), privado.novo_codigo() to authenticated, service_role;
 
 -- One application user per account; deleting the account removes it.

@@ -46,7 +46,7 @@ as $$
       and lower(u.email) = lower(btrim(c.valor))
   )
 $$;
-revoke all on function privado.perfil_eh_master(uuid) from public;
+revoke all on function privado.perfil_eh_master(uuid) from public, anon;
 grant execute on function privado.perfil_eh_master(uuid) to authenticated, service_role;
 
 -- Only the master changes roles, and never the master's own: the master stays an

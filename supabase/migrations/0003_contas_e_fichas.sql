@@ -22,7 +22,7 @@ begin
   return new;
 end
 $$;
-revoke all on function privado.nova_conta() from public;
+revoke all on function privado.nova_conta() from public, anon, authenticated;
 
 create or replace trigger perfis_nova_conta
   after insert on auth.users
@@ -39,7 +39,7 @@ begin
   return new;
 end
 $$;
-revoke all on function privado.conta_email() from public;
+revoke all on function privado.conta_email() from public, anon, authenticated;
 
 create or replace trigger perfis_email_da_conta
   after update of email on auth.users
