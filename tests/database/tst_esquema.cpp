@@ -61,6 +61,12 @@ void TstEsquema::initTestCase()
     QVERIFY2(m_banco.iniciar(&erro), qPrintable(erro));
     const QString falha = dados::carregar(m_banco);
     QVERIFY2(falha.isEmpty(), qPrintable(falha));
+    // The auth service's own role on a hosted project: it may write accounts and nothing of
+    // the application's tables.
+    const Resultado papel = m_banco.admin().exec(QStringLiteral(
+        "create role servico_auth nologin; grant usage on schema auth to servico_auth; "
+        "grant select, insert, update on auth.users to servico_auth"));
+    QVERIFY2(papel.ok, qPrintable(papel.mensagem));
 }
 
 void TstEsquema::conviteNovo()
@@ -361,11 +367,14 @@ void TstEsquema::contaNova()
     QFETCH(QString, nomeFicha);
 
     Conexao &db = m_banco.admin();
-    QVERIFY(db.exec("begin").ok);
+    QVERIFY(db.exec("begin; set local role servico_auth").ok);
     const Resultado conta = db.exec(
         QStringLiteral("insert into auth.users (id, email, raw_user_meta_data) "
                        "values (gen_random_uuid(), 'nova@tarvela.test', $1::jsonb) returning id"),
         {metadados.isNull() ? QStringLiteral("null") : metadados});
+    db.exec("reset role");
+    if (!conta.ok)
+        db.exec("rollback");
     QVERIFY2(conta.ok, qPrintable(conta.mensagem));
     const QString id = conta.valor();
     const Resultado perfil = db.exec(

@@ -50,6 +50,7 @@ Ator ator(const QString &nome)
     if (nome == "admin") return dados::comoAdmin();
     if (nome == "colab1") return dados::comoColab1();
     if (nome == "colab2") return dados::comoColab2();
+    if (nome == "servico") return {"servico", "service_role", {}, {}};
     return dados::anonimo();
 }
 
@@ -179,6 +180,8 @@ void TstRegrasAcesso::mudancaDePapel_data()
     QTest::newRow("administrador no master") << "admin" << dados::master << "admin" << somenteMaster;
     QTest::newRow("colaborador promove a si") << "colab1" << dados::colab1 << "admin" << "nada";
     QTest::newRow("papel desconhecido") << "master" << dados::colab1 << "dono" << "perfis_papel_check";
+    // The server's own services and the operator are not users' requests.
+    QTest::newRow("serviço do servidor") << "servico" << dados::colab1 << "admin" << "muda";
 }
 
 void TstRegrasAcesso::mudancaDePapel()
@@ -204,7 +207,7 @@ void TstRegrasAcesso::mudancaDePapel()
         QVERIFY2(r.mensagem == resultado || r.restricao == resultado, qPrintable(r.mensagem));
     }
     // Renaming stays open to every administrator, the master's row included.
-    if (ator != "colab1") {
+    if (ator == "admin" || ator == "master") {
         const Resultado nome = m_banco.comoAtor(
             ::ator(ator), QStringLiteral("update public.perfis set nome = 'Outro' where id = $1"), {alvo});
         QVERIFY2(nome.ok, qPrintable(nome.mensagem));
