@@ -9,31 +9,9 @@
 -- add checklist items and tick their marks on those events, and nothing else. Anonymous
 -- requests read nothing.
 
--- The signed-in user is the master: the account's e-mail, in lower case, is the configured
--- master e-mail. The account's e-mail is the auth service's own, which no request can edit.
-create or replace function public.eh_master() returns boolean
-language sql stable security definer
-set search_path = ''
-as $$
-  select exists (
-    select 1
-    from auth.users u
-    join privado.configuracao c on c.chave = 'master_email'
-    where u.id = auth.uid()
-      and lower(u.email) = lower(btrim(c.valor))
-  )
-$$;
-
--- The signed-in user is an administrator: role "admin", or the master whatever the role.
-create or replace function public.eh_admin() returns boolean
-language sql stable security definer
-set search_path = ''
-as $$
-  select public.eh_master()
-      or exists (select 1 from public.perfis p where p.id = auth.uid() and p.papel = 'admin')
-$$;
-
--- Whether a profile row belongs to the master (for the role rule below).
+-- Whether a profile (an account) is the master's: the account's e-mail, in lower case, is
+-- the configured master e-mail. The account's e-mail is the auth service's own, which no
+-- request can edit.
 create or replace function privado.perfil_eh_master(perfil uuid) returns boolean
 language sql stable security definer
 set search_path = ''
@@ -48,6 +26,23 @@ as $$
 $$;
 revoke all on function privado.perfil_eh_master(uuid) from public, anon;
 grant execute on function privado.perfil_eh_master(uuid) to authenticated, service_role;
+
+-- The signed-in user is the master.
+create or replace function public.eh_master() returns boolean
+language sql stable security definer
+set search_path = ''
+as $$
+  select privado.perfil_eh_master(auth.uid())
+$$;
+
+-- The signed-in user is an administrator: role "admin", or the master whatever the role.
+create or replace function public.eh_admin() returns boolean
+language sql stable security definer
+set search_path = ''
+as $$
+  select public.eh_master()
+      or exists (select 1 from public.perfis p where p.id = auth.uid() and p.papel = 'admin')
+$$;
 
 -- Only the master changes roles, and never the master's own: the master stays an
 -- administrator whatever the screens send. The rule holds for users' requests (roles anon
