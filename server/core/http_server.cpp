@@ -108,12 +108,12 @@ private:
                 return;
             }
             pos += end + 4 - before;
-            examineHead(m_head.left(end));
+            examineHead(m_head.left(end), fresh.size() - pos);
             m_head.clear();
         }
     }
 
-    void examineHead(const QByteArray &head)
+    void examineHead(const QByteArray &head, qint64 bodyBuffered)
     {
         qint64 length = 0;
         bool chunked = false, upgrade = false, haveLength = false;
@@ -149,6 +149,9 @@ private:
             return;
         }
         if (length > m_maxBody) {
+            // Most clients read the answer only once they have sent the whole body: swallow
+            // (without keeping) a body of sane size, then close; close at once on absurd ones.
+            m_discardLeft = length <= kMaxDiscard ? std::max<qint64>(0, length - bodyBuffered) : 0;
             reject(413, "Corpo da requisição grande demais.");
             return;
         }
@@ -160,24 +163,30 @@ private:
     {
         if (m_socket->isTransactionStarted())
             m_socket->commitTransaction();
-        m_socket->skip(m_socket->bytesAvailable());
+        const qint64 n = m_socket->bytesAvailable();
+        m_socket->skip(n);
+        m_discardLeft -= std::min(m_discardLeft, n);
+        if (m_discardLeft == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->disconnectFromHost();
     }
 
     void reject(int status, const char *message)
     {
         m_state = State::Rejected;
-        drain();  // QtHttpServer's slot, which runs next, finds nothing to parse
         m_socket->write(serialize(errorJson(status, message), true));
-        m_socket->disconnectFromHost();
+        drain();  // QtHttpServer's slot, which runs next, finds nothing to parse
         QPointer<QTcpSocket> s(m_socket);
-        QTimer::singleShot(5000, m_socket, [s] { if (s) s->abort(); });
+        QTimer::singleShot(10000, m_socket, [s] { if (s) s->abort(); });
     }
+
+    static constexpr qint64 kMaxDiscard = 64 * 1024 * 1024;
 
     QTcpSocket *m_socket;
     qint64 m_maxBody;
     State m_state = State::Head;
     QByteArray m_head;
     qint64 m_bodyLeft = 0;
+    qint64 m_discardLeft = 0;  // body bytes still to swallow after a refusal
 };
 
 class GuardedTcpServer : public QTcpServer {
@@ -301,10 +310,17 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
             break;
         }
     }
-    if (!route)
-        return false;
-
     const bool close = req.header("connection").toLower().contains("close");
+    if (!route) {
+        // Like the hosted gateway, an unknown path under a service prefix is still keyed.
+        static const QStringList services = {u"/auth/v1"_qs, u"/rest/v1"_qs, u"/functions/v1"_qs, u"/realtime/v1"_qs};
+        const bool underService = std::any_of(services.begin(), services.end(), [&](const QString &p) { return req.path.startsWith(p); });
+        auto refusal = underService ? checkApiKey(req) : std::nullopt;
+        if (!refusal)
+            return false;
+        socket->write(serialize(*refusal, close));
+        return true;
+    }
     if (route->access == NeedsApiKey) {
         if (auto refusal = checkApiKey(req)) {
             socket->write(serialize(*refusal, close));
