@@ -57,12 +57,12 @@ QList<EnvioEmail::Resultado> EnvioEmail::enviarSmtp(const Config &c, const QList
             resultados.append(Resultado{false, QStringLiteral("Falha interna ao preparar o envio de e-mail.")});
         return resultados;
     }
-    const bool implicita = c.tls != QLatin1String("nao") && (c.porta == 465 || (c.porta == 0 && c.tls == QLatin1String("sim")));
-    const int porta = c.porta > 0 ? c.porta : (implicita ? 465 : 587);
+    const bool implicita = c.tls != QLatin1String("none") && c.porta == 465;
+    const int porta = c.porta > 0 ? c.porta : 587;
     curl_usessl ssl = CURLUSESSL_TRY;
-    if (c.tls == QLatin1String("nao"))
+    if (c.tls == QLatin1String("none"))
         ssl = CURLUSESSL_NONE;
-    else if (c.tls == QLatin1String("sim") || (!c.senha.isEmpty() && !hostLocal(c.host)))
+    else if (c.tls == QLatin1String("required") || (!c.senha.isEmpty() && !hostLocal(c.host)))
         ssl = CURLUSESSL_ALL;
 
     for (const Item &item : itens) {

@@ -13,12 +13,12 @@ class EnvioEmail
 public:
     struct Config {
         QString host;              // SMTP server; empty means "write to the outbox"
-        int porta = 0;             // 0: 465 for implicit TLS, 587 otherwise
+        int porta = 0;             // 0: 587 (submission); 465 means implicit TLS
         QString usuario;
         QString senha;
         // "auto": implicit TLS on port 465, elsewhere STARTTLS when the server offers it (and
         // required when a password would otherwise cross the network in clear);
-        // "sim": TLS required; "nao": never TLS (a relay on the same machine).
+        // "required": TLS or no sending; "none": never TLS (a relay on the same machine).
         QString tls = QStringLiteral("auto");
         QString pastaSaida;        // the outbox folder
         int tempoLimiteSeg = 30;
