@@ -85,8 +85,11 @@ int main(int argc, char **argv)
 
     // The other client: makes the rows and, later, the updates.
     auto escritor = abrir(u"escritor"_s);
+    qsizetype esperadas = total;
     try {
         esperar(escritor->auth().signUp(email, senha, QJsonObject{{u"nome"_s, u"Dono"_s}}));
+        // The account's own professional record is there already.
+        esperadas += esperar(escritor->from(u"profissionais"_s).select(u"id"_s).rows()).size();
         for (int feito = 0; feito < total; feito += 1000) {
             QJsonArray lote;
             for (int i = feito; i < std::min(total, feito + 1000); ++i)
@@ -138,7 +141,7 @@ int main(int argc, char **argv)
         falhar(u"the stream gave no list: "_s + fluxo->error());
     const double primeiraLista = agoraMs() - t0;
     const auto [rssDepois, picoDepois] = memoria();
-    if (fluxo->value().size() != total || js[u"linhas"_s].toInt() != total)
+    if (fluxo->value().size() != esperadas || js[u"linhas"_s].toInt() != esperadas)
         falhar(u"lists of %1 and %2 rows"_s.arg(fluxo->value().size()).arg(js[u"linhas"_s].toInt()));
 
     // Updates, one at a time: each waits until both lists hold the new name.
@@ -181,7 +184,7 @@ int main(int argc, char **argv)
     const double p50c = percentil(latCpp, 0.5), p99c = percentil(latCpp, 0.99);
     const double p50j = percentil(latJs, 0.5), p99j = percentil(latJs, 0.99);
     const double jsPronto = js[u"pronto"_s].toDouble();
-    std::printf("rows: %d, updates: %d\n", total, atualizacoes);
+    std::printf("rows: %lld, updates: %d\n", static_cast<long long>(esperadas), atualizacoes);
     std::printf("%-28s %14s %14s %8s\n", "", "C++ stream", "JS peer", "C++/JS");
     std::printf("%-28s %11.0f ms %11.0f ms %8.2f\n", "first complete list", primeiraLista, jsPronto,
                 primeiraLista / jsPronto);
