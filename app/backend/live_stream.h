@@ -136,5 +136,41 @@ private:
     T _valor{};
 };
 
+// A conversion of a list row by row that converts again only the rows that changed since the
+// last list: a live list of thousands of rows gets one change at a time, and unchanged rows
+// keep their record. A row that fails to convert fails the whole list, as any other.
+template<typename T>
+std::function<QList<T>(const QList<QJsonObject> &)>
+converterLinhaALinha(std::function<T(const QJsonObject &)> conversao)
+{
+    struct Anterior
+    {
+        QList<QJsonObject> linhas;
+        QList<T> valores;
+    };
+    auto anterior = std::make_shared<Anterior>();
+    return [anterior, conversao = std::move(conversao)](const QList<QJsonObject> &linhas) {
+        const QList<QJsonObject> &antes = anterior->linhas;
+        QList<T> valores;
+        valores.reserve(linhas.size());
+        qsizetype j = 0;
+        for (const QJsonObject &linha : linhas) {
+            // A row that left (or moved away) is skipped; unchanged rows share their data, so
+            // the comparison is cheap.
+            if (j + 1 < antes.size() && linha != antes.at(j) && linha == antes.at(j + 1))
+                ++j;
+            if (j < antes.size() && linha == antes.at(j)) {
+                valores.append(anterior->valores.at(j));
+                ++j;
+            } else {
+                valores.append(conversao(linha));
+            }
+        }
+        anterior->linhas = linhas;
+        anterior->valores = valores;
+        return valores;
+    };
+}
+
 // Text of any failure caught while converting or requesting.
 QString textoDaFalha(const std::exception &erro);

@@ -16,14 +16,8 @@ namespace {
 template<typename T>
 std::unique_ptr<LiveValue<QList<T>>> listaAoVivo(BackendClient *client, LiveStreamSpec spec)
 {
-    return std::make_unique<LiveValue<QList<T>>>(
-        client->stream(std::move(spec)), [](const QList<QJsonObject> &linhas) {
-            QList<T> registros;
-            registros.reserve(linhas.size());
-            for (const QJsonObject &linha : linhas)
-                registros.append(T::fromMap(linha));
-            return registros;
-        });
+    return std::make_unique<LiveValue<QList<T>>>(client->stream(std::move(spec)),
+                                                  converterLinhaALinha<T>(&T::fromMap));
 }
 
 template<typename T>

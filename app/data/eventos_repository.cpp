@@ -8,13 +8,7 @@ std::unique_ptr<LiveValue<QList<Evento>>> EventosRepository::observarEventos() c
 {
     return std::make_unique<LiveValue<QList<Evento>>>(
         _client->stream({u"eventos"_s, {u"id"_s}, std::nullopt, u"inicio"_s}),
-        [](const QList<QJsonObject> &linhas) {
-            QList<Evento> eventos;
-            eventos.reserve(linhas.size());
-            for (const QJsonObject &linha : linhas)
-                eventos.append(Evento::fromMap(linha));
-            return eventos;
-        });
+        converterLinhaALinha<Evento>(&Evento::fromMap));
 }
 
 std::unique_ptr<LiveValue<std::optional<Evento>>> EventosRepository::observarEvento(QString id) const

@@ -18,7 +18,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <QCoroTask>
 
 #include <algorithm>
@@ -55,6 +55,27 @@ double percentil(QList<double> v, double p)
 {
     std::sort(v.begin(), v.end());
     return v.at(std::min<qsizetype>(v.size() - 1, qsizetype(p * (v.size() - 1) + 0.5)));
+}
+
+// Waits with the event loop running all the time (QTest::qWaitFor sleeps between its checks,
+// which would hold back this process's sockets and add to what is measured).
+bool aguardar(const std::function<bool()> &pronto, int limiteMs)
+{
+    if (pronto())
+        return true;
+    QEventLoop laco;
+    QTimer sonda, limite;
+    sonda.setInterval(1);
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        if (pronto())
+            laco.quit();
+    });
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &laco, &QEventLoop::quit);
+    sonda.start();
+    limite.start(limiteMs);
+    laco.exec();
+    return pronto();
 }
 
 [[noreturn]] void falhar(const QString &motivo)
@@ -102,7 +123,23 @@ int main(int argc, char **argv)
         falhar(textoDaFalha(e));
     }
 
-    // The JS peer starts first and stays out of this process's memory and event loop.
+    // This client's stream.
+    auto leitor = abrir(u"leitor"_s);
+    esperar(leitor->auth().signInWithPassword(email, senha));
+    EquipeRepository repo(*leitor);
+    const auto [rssAntes, picoAntes] = memoria();
+    const double t0 = agoraMs();
+    auto fluxo = repo.observarProfissionais();
+    double primeiraLista = 0;
+    QObject::connect(fluxo.get(), &LiveQuery::changed, [&] {
+        if (primeiraLista == 0)
+            primeiraLista = agoraMs() - t0;
+    });
+    if (!aguardar([&] { return fluxo->hasValue(); }, 120000))
+        falhar(u"the stream gave no list: "_s + fluxo->error());
+    const auto [rssDepois, picoDepois] = memoria();
+
+    // The JS peer, in a process of its own: out of this one's memory and event loop.
     QProcess peer;
     QByteArray saidaPeer;
     QList<QJsonObject> eventosPeer;
@@ -126,21 +163,10 @@ int main(int argc, char **argv)
                 return &e;
         return nullptr;
     };
-    if (!QTest::qWaitFor([&] { return pronto() != nullptr; }, 120000))
+    if (!aguardar([&] { return pronto() != nullptr; }, 120000))
         falhar(u"the JS peer did not load its list"_s);
     const QJsonObject js = *pronto();
 
-    // This client's stream.
-    auto leitor = abrir(u"leitor"_s);
-    esperar(leitor->auth().signInWithPassword(email, senha));
-    EquipeRepository repo(*leitor);
-    const auto [rssAntes, picoAntes] = memoria();
-    const double t0 = agoraMs();
-    auto fluxo = repo.observarProfissionais();
-    if (!QTest::qWaitFor([&] { return fluxo->hasValue(); }, 120000))
-        falhar(u"the stream gave no list: "_s + fluxo->error());
-    const double primeiraLista = agoraMs() - t0;
-    const auto [rssDepois, picoDepois] = memoria();
     if (fluxo->value().size() != esperadas || js[u"linhas"_s].toInt() != esperadas)
         falhar(u"lists of %1 and %2 rows"_s.arg(fluxo->value().size()).arg(js[u"linhas"_s].toInt()));
 
@@ -167,7 +193,7 @@ int main(int argc, char **argv)
                     .eq(u"id"_s, *alvo.id())
                     .execute());
         double vistoJs = 0;
-        const bool ok = QTest::qWaitFor([&] {
+        const bool ok = aguardar([&] {
             for (qsizetype k = vistosAntes; k < eventosPeer.size() && vistoJs == 0; ++k)
                 if (eventosPeer.at(k)[u"visto"_s].toString() == ultimo)
                     vistoJs = eventosPeer.at(k)[u"t"_s].toDouble();

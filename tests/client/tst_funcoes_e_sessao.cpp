@@ -339,6 +339,33 @@ private slots:
         }
     }
 
+    // With a secret service running, the session lives there and nothing is written to disk.
+    void sessaoNoChaveiro()
+    {
+        if (qEnvironmentVariableIsEmpty("TARVELA_TESTE_CHAVEIRO"))
+            QSKIP("needs a running secret service: the client_sessao_chaveiro test starts one");
+        ServidorFalso servidor;
+        servidor.responder = [&](const ServidorFalso::Pedido &) {
+            return ServidorFalso::Resposta{200, json(sessao(u"no-chaveiro"_s, u"r"_s, 3600))};
+        };
+        const QString arquivo = _pasta.filePath(BackendClient::sessionKey(QUrl(servidor.url())) + u".json"_s);
+        {
+            auto client = abrir(servidor.url(), true);
+            esperar(client->auth().signInWithPassword(u"a@x.com"_s, u"p"_s));
+            esperar(client->auth().aguardarGravacao());
+        }
+        QVERIFY(!QFile::exists(arquivo));
+        {
+            auto client = abrir(servidor.url(), true);
+            QVERIFY(client->auth().currentSession());
+            QCOMPARE(client->auth().currentSession()->accessToken, u"no-chaveiro"_s);
+            client->auth().signOut();
+            esperar(client->auth().aguardarGravacao());
+        }
+        QVERIFY(!abrir(servidor.url(), true)->auth().currentSession());
+        QVERIFY(!QFile::exists(arquivo));
+    }
+
     void signOutSemServidor()
     {
         ServidorFalso servidor;

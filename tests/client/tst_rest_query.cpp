@@ -1,5 +1,6 @@
 // How table requests are rendered for the REST interface, and how a live list follows changes.
 #include "backend/live_rows.h"
+#include "backend/live_stream.h"
 #include "backend/rest_query.h"
 
 #include <QJsonArray>
@@ -233,6 +234,39 @@ private slots:
         // The composite key must match whole.
         QCOMPARE(rows.apply(change(u"DELETE"_s, {}, {{u"evento_id"_s, u"e1"_s}, {u"categoria_id"_s, u"Z"_s}})),
                  LiveRows::Result::Unchanged);
+    }
+
+    // Only rows that changed since the last list are converted again; the result is always the
+    // full conversion of the current list.
+    void rowByRowConversion()
+    {
+        int conversoes = 0;
+        auto converter = converterLinhaALinha<QString>([&](const QJsonObject &r) {
+            ++conversoes;
+            if (r.value(u"id"_s).toString() == u"ruim"_s)
+                throw std::runtime_error("conversão falhou");
+            return r.value(u"id"_s).toString() + r.value(u"inicio"_s).toString();
+        });
+        LiveRows rows({u"id"_s}, u"inicio"_s);
+        rows.reset({row(u"a"_s, u"1"_s), row(u"b"_s, u"2"_s), row(u"c"_s, u"3"_s), row(u"d"_s, u"4"_s)});
+        QCOMPARE(converter(rows.rows()), (QList<QString>{u"a1"_s, u"b2"_s, u"c3"_s, u"d4"_s}));
+        QCOMPARE(conversoes, 4);
+
+        const auto passo = [&](const QJsonObject &mudanca, const QList<QString> &esperado, int novas) {
+            conversoes = 0;
+            rows.apply(mudanca);
+            QCOMPARE(converter(rows.rows()), esperado);
+            QCOMPARE(conversoes, novas);
+        };
+        passo(change(u"UPDATE"_s, row(u"b"_s, u"5"_s)), {u"a1"_s, u"c3"_s, u"d4"_s, u"b5"_s}, 1);
+        // An update that changes no column keeps the record.
+        passo(change(u"UPDATE"_s, row(u"c"_s, u"3"_s)), {u"a1"_s, u"c3"_s, u"d4"_s, u"b5"_s}, 0);
+        passo(change(u"INSERT"_s, row(u"e"_s, u"2"_s)), {u"a1"_s, u"e2"_s, u"c3"_s, u"d4"_s, u"b5"_s}, 1);
+        passo(change(u"DELETE"_s, {}, {{u"id"_s, u"a"_s}}), {u"e2"_s, u"c3"_s, u"d4"_s, u"b5"_s}, 0);
+        // A failing row fails the list and leaves the last good one as the base.
+        rows.apply(change(u"INSERT"_s, row(u"ruim"_s, u"9"_s)));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, converter(rows.rows()));
+        passo(change(u"DELETE"_s, {}, {{u"id"_s, u"ruim"_s}}), {u"e2"_s, u"c3"_s, u"d4"_s, u"b5"_s}, 0);
     }
 
     void compareValues_data()
