@@ -24,7 +24,12 @@ const QByteArray kClearSql = "delete from realtime_capture.changes";
 const QByteArray kTakeSql = "select id, relid, schema_name, table_name, kind, record, old_record, commit_timestamp "
     "from realtime_capture.take($1::bigint[])";
 const QByteArray kDropSql = "delete from realtime_capture.changes where tx = any ($1::bigint[])";
-const QByteArray kReadableSql = "select realtime_capture.readable($1::jsonb)";
+const QByteArray kReadableSql = "select realtime_capture.readable_as($1, $2, $3::jsonb)";
+// Whether a binding's table is published, and its filter value in the column's type.
+const QByteArray kBindingSql =
+    "select p::oid, case when p is not null and $2::text is not null "
+    "then jsonb_build_array(realtime_capture.filter_value(p, $2, $3)) end "
+    "from realtime_capture.published('public', $1) p";
 const QByteArray kShapeSql = "select columns, primary_key from realtime_capture.shape($1, $2::oid::regclass)";
 
 std::optional<ChangeKind> kindFromName(QByteArrayView name)
@@ -60,7 +65,7 @@ RealtimeService::RealtimeService(HttpServer &http, Database &db, Database &owner
     });
     connect(&m_http, &QAbstractHttpServer::newWebSocketConnection, this, &RealtimeService::onNewWebSocket);
     m_watch.setInterval(1s);
-    connect(&m_watch, &QTimer::timeout, this, &RealtimeService::checkListener);
+    connect(&m_watch, &QTimer::timeout, this, &RealtimeService::checkConnections);
     m_watch.start();
 }
 
@@ -77,8 +82,14 @@ void RealtimeService::onNewWebSocket()
         QByteArray apiKey = socket->request().rawHeader("apikey");
         if (apiKey.isEmpty())
             apiKey = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
-        auto *session = new RealtimeSession(socket.release(), version.value_or(PhoenixVersion::V1), apiKey, &m_ownerDb, &m_jwt,
-                                            [this] { return feedReady(); }, this);
+        RealtimeSession::Feed feed{
+            [this] { return feedReady(); },
+            [this](RealtimeSession *s, QString topic, quint64 joinId) {
+                m_pendingJoins.push_back({s, std::move(topic), joinId});
+                schedule();
+            }};
+        auto *session = new RealtimeSession(socket.release(), version.value_or(PhoenixVersion::V1), apiKey, &m_jwt,
+                                            std::move(feed), this);
         m_sessions.append(session);
         connect(session, &RealtimeSession::finished, this, [this, session] {
             m_sessions.removeAll(session);
@@ -89,48 +100,56 @@ void RealtimeService::onNewWebSocket()
 
 QCoro::Task<> RealtimeService::startFeed()
 {
-    if (m_starting || m_listener)
+    if (m_starting || feedReady())
         co_return;
     m_starting = true;
     QPointer<RealtimeService> self(this);
     for (;;) {
         QString error;
-        auto conn = co_await PgConnection::open(m_ownerDb.conninfo(), &error);
+        auto listener = co_await PgConnection::open(m_ownerDb.conninfo(), &error);
         if (!self)
             co_return;
-        if (conn) {
-            PgResult r = co_await conn->exec(kListenSql);
+        std::unique_ptr<PgConnection> checker;
+        if (listener)
+            checker = co_await PgConnection::open(m_db.conninfo(), &error);
+        if (!self)
+            co_return;
+        if (listener && checker) {
+            PgResult r = co_await listener->exec(kListenSql);
             if (!self)
                 co_return;
             // What was logged while nobody listened is never announced again; no channel is
             // joined at this point, so it is simply dropped.
             if (r.ok())
-                r = co_await conn->exec(kClearSql);
+                r = co_await listener->exec(kClearSql);
             if (!self)
                 co_return;
             if (r.ok()) {
-                connect(conn.get(), &PgConnection::notification, this, &RealtimeService::onNotification);
-                m_listener = std::move(conn);
+                connect(listener.get(), &PgConnection::notification, this, &RealtimeService::onNotification);
+                m_listener = std::move(listener);
+                m_checker = std::move(checker);
                 m_starting = false;
                 co_return;
             }
             error = r.error->message;
         }
-        qWarning("realtime: cannot listen for changes (%s); retrying", qPrintable(error));
+        qWarning("realtime: cannot follow changes (%s); retrying", qPrintable(error));
         co_await QCoro::sleepFor(1s);
         if (!self)
             co_return;
     }
 }
 
-void RealtimeService::checkListener()
+void RealtimeService::checkConnections()
 {
-    if (m_listener && m_listener->isBroken() && !m_draining) {
-        m_listener.reset();
-        m_pendingTx.clear();
-        failAllChannels();
-        startFeed();
-    }
+    if (m_working || !feedReady() || (!m_listener->isBroken() && !m_checker->isBroken()))
+        return;
+    m_listener.reset();
+    m_checker.reset();
+    m_pendingTx.clear();
+    m_pendingJoins.clear();
+    failAllChannels();
+    startFeed();
 }
 
 void RealtimeService::failAllChannels()
@@ -155,61 +174,106 @@ void RealtimeService::onNotification(const QString &channel, const QString &payl
     if (!ok)
         return;
     m_pendingTx.append(tx);
-    if (!m_draining)
-        drain();
+    schedule();
 }
 
-QCoro::Task<> RealtimeService::drain()
+void RealtimeService::schedule()
+{
+    if (!m_working)
+        work();
+}
+
+QCoro::Task<> RealtimeService::work()
 {
     QPointer<RealtimeService> self(this);
-    m_draining = true;
-    while (!m_pendingTx.isEmpty() && m_listener) {
-        const QList<qint64> txs = std::exchange(m_pendingTx, {});
-        QByteArray array = "{";
-        for (qint64 tx : txs) {
-            if (array.size() > 1)
-                array += ',';
-            array += QByteArray::number(tx);
-        }
-        array += '}';
-        // Parameters are built apart: g++ 12 fails on a braced list inside co_await.
-        const PgParams takeParams{array};
-        const PgResult r = co_await m_listener->exec(kTakeSql, takeParams);
-        if (!self)
-            co_return;
-        bool delivered = false;
-        if (r.ok()) {
-            QList<CapturedChange> changes;
-            changes.reserve(r.rows.size());
-            for (const auto &row : r.rows) {
-                CapturedChange c;
-                c.logId = row[0].value_or(QByteArray("0")).toLongLong();
-                c.relid = row[1].value_or(QByteArray("0")).toUInt();
-                c.schema = QString::fromUtf8(row[2].value_or(QByteArray()));
-                c.table = QString::fromUtf8(row[3].value_or(QByteArray()));
-                c.kind = kindFromName(row[4].value_or(QByteArray())).value_or(ChangeKind::Insert);
-                c.record = jsonObject(row[5]);
-                c.oldRecord = jsonObject(row[6]);
-                c.commitTimestamp = QString::fromUtf8(row[7].value_or(QByteArray()));
-                changes.append(std::move(c));
-            }
-            delivered = co_await dispatch(std::move(changes));
-            if (!self)
-                co_return;
-        } else {
-            qWarning("realtime: cannot read captured changes: %s", qPrintable(r.error->message));
-            // Keep the log from growing with changes nobody will take.
-            co_await m_ownerDb.exec(kDropSql, takeParams);
+    m_working = true;
+    while (feedReady() && (!m_pendingJoins.empty() || !m_pendingTx.isEmpty())) {
+        while (!m_pendingJoins.empty() && feedReady()) {
+            PendingJoin join = std::move(m_pendingJoins.front());
+            m_pendingJoins.pop_front();
+            co_await checkBindings(std::move(join));
             if (!self)
                 co_return;
         }
-        if (!r.ok() || !delivered) {
+        if (!m_pendingTx.isEmpty() && feedReady()) {
+            const bool delivered = co_await takeAndDispatch(std::exchange(m_pendingTx, {}));
+            if (!self)
+                co_return;
             // Some subscriber may have missed a change: every channel rejoins and refetches.
-            failAllChannels();
+            if (!delivered)
+                failAllChannels();
         }
     }
-    m_draining = false;
-    checkListener();
+    m_working = false;
+    checkConnections();
+}
+
+QCoro::Task<> RealtimeService::checkBindings(PendingJoin join)
+{
+    QPointer<RealtimeService> self(this);
+    RealtimeChannel *ch = join.session ? join.session->channel(join.topic, join.joinId) : nullptr;
+    for (qsizetype i = 0; ch && i < ch->bindings.size(); ++i) {
+        const PostgresBinding b = ch->bindings[i];
+        if (!b.problem.isEmpty() || b.table == QLatin1Char('*'))
+            continue;
+        // Parameters are built apart: g++ 12 fails on a braced list inside co_await.
+        const PgParams params{b.table.toUtf8(), b.filterColumn.isEmpty() ? PgParam() : PgParam(b.filterColumn.toUtf8()),
+                              b.filterText.toUtf8()};
+        const PgResult r = co_await m_listener->exec(kBindingSql, params);
+        if (!self)
+            co_return;
+        ch = join.session ? join.session->channel(join.topic, join.joinId) : nullptr;
+        if (!ch)
+            co_return;  // left, joined anew or disconnected meanwhile
+        PostgresBinding &target = ch->bindings[i];
+        if (!r.ok())
+            target.problem = r.error->message;
+        else if (!r.scalar())
+            target.problem = QStringLiteral("table is not published for live changes");
+        else if (!b.filterColumn.isEmpty())
+            target.filterValue = QJsonDocument::fromJson(r.rows[0][1].value_or(QByteArray("[]"))).array().at(0);
+    }
+    if (ch)
+        join.session->completeJoin(join.topic, join.joinId);
+}
+
+QCoro::Task<bool> RealtimeService::takeAndDispatch(QList<qint64> txs)
+{
+    QPointer<RealtimeService> self(this);
+    QByteArray array = "{";
+    for (qint64 tx : txs) {
+        if (array.size() > 1)
+            array += ',';
+        array += QByteArray::number(tx);
+    }
+    array += '}';
+    // Parameters are built apart: g++ 12 fails on a braced list inside co_await.
+    const PgParams params{array};
+    const PgResult r = co_await m_listener->exec(kTakeSql, params);
+    if (!self)
+        co_return true;
+    if (!r.ok()) {
+        qWarning("realtime: cannot read captured changes: %s", qPrintable(r.error->message));
+        // Keep the log from growing with changes nobody will take.
+        if (!m_listener->isBroken())
+            co_await m_listener->exec(kDropSql, params);
+        co_return false;
+    }
+    QList<CapturedChange> changes;
+    changes.reserve(r.rows.size());
+    for (const auto &row : r.rows) {
+        CapturedChange c;
+        c.logId = row[0].value_or(QByteArray("0")).toLongLong();
+        c.relid = row[1].value_or(QByteArray("0")).toUInt();
+        c.schema = QString::fromUtf8(row[2].value_or(QByteArray()));
+        c.table = QString::fromUtf8(row[3].value_or(QByteArray()));
+        c.kind = kindFromName(row[4].value_or(QByteArray())).value_or(ChangeKind::Insert);
+        c.record = jsonObject(row[5]);
+        c.oldRecord = jsonObject(row[6]);
+        c.commitTimestamp = QString::fromUtf8(row[7].value_or(QByteArray()));
+        changes.append(std::move(c));
+    }
+    co_return co_await dispatch(std::move(changes));
 }
 
 QCoro::Task<bool> RealtimeService::dispatch(QList<CapturedChange> changes)
@@ -267,21 +331,17 @@ QCoro::Task<bool> RealtimeService::dispatch(QList<CapturedChange> changes)
     if (matches.empty())
         co_return true;
 
-    // One visibility check per distinct role and claims, all at once.
-    std::vector<std::pair<QString, QCoro::Task<std::optional<QSet<int>>>>> checks;
+    // One visibility check per distinct role and claims.
     for (auto &[key, g] : groups) {
         std::sort(g.changes.begin(), g.changes.end());
         g.changes.erase(std::unique(g.changes.begin(), g.changes.end()), g.changes.end());
         QJsonArray rows;
         for (int i : g.changes)
             rows.append(QJsonObject{{QStringLiteral("t"), qint64(changes[i].relid)}, {QStringLiteral("r"), changes[i].subjectRow()}});
-        checks.emplace_back(key, readable(g.role, g.claims, QJsonDocument(rows).toJson(QJsonDocument::Compact)));
-    }
-    for (auto &[key, task] : checks) {
-        const std::optional<QSet<int>> positions = co_await task;
+        const std::optional<QSet<int>> positions =
+            co_await readable(g.role, g.claims, QJsonDocument(rows).toJson(QJsonDocument::Compact));
         if (!self)
             co_return true;
-        Group &g = groups[key];
         if (!positions) {
             g.failed = true;
             continue;
@@ -332,18 +392,17 @@ QCoro::Task<bool> RealtimeService::dispatch(QList<CapturedChange> changes)
 
 QCoro::Task<std::optional<QSet<int>>> RealtimeService::readable(QString role, QByteArray claims, QByteArray rows)
 {
+    // Runs as the request login switched to the subscriber's role (which that login must be
+    // allowed to take) with the claims for auth.uid() and the policies, as a REST request.
     QPointer<RealtimeService> self(this);
-    DbLease tx = co_await m_db.beginAs(role, QJsonDocument::fromJson(claims).object());
-    if (!self || !tx)
+    const PgParams params{role.toUtf8(), claims, rows};
+    const PgResult r = co_await m_checker->exec(kReadableSql, params);
+    if (!self)
         co_return std::nullopt;
-    const PgParams params{rows};
-    const PgResult r = co_await tx->exec(kReadableSql, params);
-    if (!self || !r.ok()) {
-        if (!r.ok())
-            qWarning("realtime: visibility check failed: %s", qPrintable(r.error->message));
+    if (!r.ok()) {
+        qWarning("realtime: visibility check failed: %s", qPrintable(r.error->message));
         co_return std::nullopt;
     }
-    co_await tx.commit();
     QSet<int> positions;
     for (const auto &row : r.rows)
         positions.insert(row[0].value_or(QByteArray("0")).toInt());
@@ -357,7 +416,7 @@ QCoro::Task<std::optional<TableShape>> RealtimeService::shape(QString role, quin
         co_return *it;
     QPointer<RealtimeService> self(this);
     const PgParams params{role.toUtf8(), QByteArray::number(relid)};
-    const PgResult r = co_await m_ownerDb.exec(kShapeSql, params);
+    const PgResult r = co_await m_listener->exec(kShapeSql, params);
     if (!self || !r.ok() || r.rows.isEmpty())
         co_return std::nullopt;
     TableShape s;
