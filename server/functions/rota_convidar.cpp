@@ -190,7 +190,11 @@ QCoro::Task<HttpResponse> Funcoes::convidar(HttpRequest req)
         if (ok) {
             const PgParams params{"{" + enviados.join(QLatin1Char(',')).toLatin1() + "}"};
             const PgResult u = co_await tx->exec(kMarcarEnviados, params);
-            ok = u.ok() && (co_await tx.commit()).ok();
+            ok = u.ok();
+            if (ok) {
+                const PgResult fim = co_await tx.commit();
+                ok = fim.ok();
+            }
         }
         if (!ok)
             co_return resposta::erro(500, QStringLiteral("Os e-mails foram enviados, mas os convites não puderam ser marcados como enviados."));
