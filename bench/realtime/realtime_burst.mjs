@@ -12,6 +12,7 @@
 // Environment: SUBSCRIBERS (200), CHANGES (1000), USERS (distinct signed-in users among the
 // subscribers, 1 = all the same user; each distinct user is one visibility check per batch).
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { startServer } from '../../tests/js/support/server.mjs';
@@ -48,10 +49,17 @@ const heartbeat = setInterval(() => {
   for (const { ws } of subscribers) ws.send(JSON.stringify({ topic: 'phoenix', event: 'heartbeat', payload: {}, ref: `${++ref}` }));
 }, 25_000);
 
+// CPU seconds the server process (not PostgreSQL) has used: user + system clock ticks.
+const serverCpu = () => {
+  const fields = readFileSync(`/proc/${server.process.pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;
+};
+
 // One psql session, one transaction per row.
 const script = Array.from({ length: CHANGES }, (_, i) =>
   `insert into public.eventos (nome, local, inicio, termino, observacoes) values ` +
   `('carga ${i}', 'Salão', now(), now() + interval '1 hour', extract(epoch from clock_timestamp())::text);`).join('\n');
+const cpuBefore = serverCpu();
 const started = performance.now();
 await new Promise((resolve, reject) => {
   const p = spawn('psql', [`host=${join(server.dataDir, 'pg', 'run')} port=5432 user=postgres dbname=postgres`,
@@ -66,6 +74,7 @@ const count = () => subscribers.reduce((n, s) => n + s.frames.length, 0);
 const deadline = Date.now() + 300_000;
 while (count() < expected && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
 const done = performance.now();
+const cpu = serverCpu() - cpuBefore;
 clearInterval(heartbeat);
 
 // observacoes holds the write time in seconds since the epoch; each client must have every
@@ -90,6 +99,7 @@ console.log(JSON.stringify({
   writeSeconds: ((written - started) / 1000).toFixed(2),
   lastDeliverySeconds: ((done - started) / 1000).toFixed(2),
   p50ms: pct(0.5), p90ms: pct(0.9), p99ms: pct(0.99), maxms: sorted.at(-1)?.toFixed(2),
+  serverCpuSeconds: cpu.toFixed(2), serverCpuMicrosPerDelivery: ((cpu * 1e6) / Math.max(1, delays.length)).toFixed(1),
 }));
 
 for (const { ws } of subscribers) ws.close();

@@ -184,6 +184,10 @@ void RealtimeSession::handleJoin(const PhoenixMessage &m)
     const QJsonObject config = m.payload.value(u"config").toObject();
     joined.bindings = parsePostgresBindings(config.value(u"postgres_changes").toArray());
     joined.joinMessageRef = m.ref;
+    // Pushes are frequent: their constant part is rendered once.
+    joined.pushPrefix = m_version == PhoenixVersion::V1
+        ? "{\"topic\":" + jsonText(m.topic) + ",\"event\":\"postgres_changes\",\"payload\":{\"ids\":["
+        : '[' + refText(joined.joinRef) + ",null," + jsonText(m.topic) + ",\"postgres_changes\",{\"ids\":[";
     const quint64 joinId = joined.joinId;
     m_channels.emplace(m.topic, std::move(joined));
     // The reply goes out once the bindings are live, so a client that refetches when it
@@ -283,17 +287,15 @@ void RealtimeSession::pushChange(const QString &topic, const QList<qint64> &ids,
     const auto it = m_channels.find(topic);
     if (!m_socket || it == m_channels.end())
         return;
-    QByteArray idList;
-    for (qint64 id : ids) {
-        if (!idList.isEmpty())
-            idList += ',';
-        idList += QByteArray::number(id);
+    QByteArray frame = it->second.pushPrefix;
+    frame.reserve(frame.size() + data.size() + 32 + ids.size() * 12);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i)
+            frame += ',';
+        frame += QByteArray::number(ids[i]);
     }
-    const QByteArray payload = "{\"ids\":[" + idList + "],\"data\":" + data + '}';
-    QByteArray frame;
-    if (m_version == PhoenixVersion::V1)
-        frame = "{\"topic\":" + jsonText(topic) + ",\"event\":\"postgres_changes\",\"payload\":" + payload + ",\"ref\":null}";
-    else
-        frame = '[' + refText(it->second.joinRef) + ",null," + jsonText(topic) + ",\"postgres_changes\"," + payload + ']';
+    frame += "],\"data\":";
+    frame += data;
+    frame += m_version == PhoenixVersion::V1 ? QByteArrayView("},\"ref\":null}") : QByteArrayView("}]");
     m_socket->sendTextMessage(QString::fromUtf8(frame));
 }

@@ -23,6 +23,7 @@ struct RealtimeChannel {
     QString topic;
     std::optional<QString> joinRef;
     std::optional<QString> joinMessageRef;  // the ref the join reply answers
+    QByteArray pushPrefix;       // the start of every postgres_changes frame, up to the ids
     QList<PostgresBinding> bindings;
     bool subscribed = false;     // bindings checked by the database; changes flow
     QByteArray token;            // the access token in force
