@@ -90,7 +90,7 @@ describe('with an SMTP server', () => {
     assert.equal(paraJoao.de, 'convites@aurora.test');
     assert.equal(smtp.mensagens.filter((m) => m.para[0] === 'sara@exemplo.test').length, 1);
     const m = lerMensagem(paraJoao.dados);
-    assert.equal(m.cabecalhos.from, '"Aurora Eventos" <convites@aurora.test>');
+    assert.equal(m.cabecalhos.from, 'Aurora Eventos <convites@aurora.test>');
     assert.equal(m.cabecalhos.to, 'João Gonçalves <joao@exemplo.test>');
     assert.equal(m.cabecalhos.subject, 'Convite: Aniversário da Lívia - sáb., 14/06/2031 às 19:00');
     const texto = m.partes.find((p) => p.tipo === 'text/plain').texto;

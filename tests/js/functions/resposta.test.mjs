@@ -3,30 +3,26 @@
 // link-preview robots (plain GETs) that must not answer for anyone.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../support/server.mjs';
 import { MASTER, conta, eventoComConvite, linha } from './fixtures.mjs';
 
-let server, admin, browser, perfilDir;
+let server, admin, browser;
 
 before(async () => {
   server = await startServer({ masterEmail: MASTER });
   ({ client: admin } = await conta(server, MASTER, 'Dona da Empresa'));
-  perfilDir = await mkdtemp(join(tmpdir(), 'tarvela-chromium-'));
+  // A fresh temporary profile per launch (playwright makes one).
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run', `--user-data-dir=${perfilDir}`],
+      '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
 });
 
 after(async () => {
   await browser?.close();
   await server?.stop();
-  if (perfilDir) await rm(perfilDir, { recursive: true, force: true });
 });
 
 // A phone-sized page; every dialog (an injected script would open one) fails the test.

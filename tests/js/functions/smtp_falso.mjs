@@ -11,6 +11,7 @@ export async function smtpFalso({ recusar = [] } = {}) {
     let dados = null;
     let atual = null;
     let esperaLogin = null;
+    let esperaPlain = false;
     const diz = (linha) => socket.write(`${linha}\r\n`);
     diz('220 falso.test ESMTP');
     socket.on('data', (chunk) => {
@@ -29,6 +30,13 @@ export async function smtpFalso({ recusar = [] } = {}) {
           }
           continue;
         }
+        if (esperaPlain) {
+          const [, usuario, senha] = Buffer.from(linha, 'base64').toString().split('\0');
+          logins.push({ usuario, senha });
+          esperaPlain = false;
+          diz('235 2.7.0 ok');
+          continue;
+        }
         if (esperaLogin) {
           esperaLogin.push(Buffer.from(linha, 'base64').toString());
           if (esperaLogin.length === 1) { diz('334 UGFzc3dvcmQ6'); continue; }
@@ -43,10 +51,13 @@ export async function smtpFalso({ recusar = [] } = {}) {
           case 'HELO': diz('250 falso.test'); break;
           case 'AUTH': {
             const partes = linha.split(' ');
-            if (partes[1].toUpperCase() === 'PLAIN') {
+            if (partes[1].toUpperCase() === 'PLAIN' && partes[2]) {
               const [, usuario, senha] = Buffer.from(partes[2], 'base64').toString().split('\0');
               logins.push({ usuario, senha });
               diz('235 2.7.0 ok');
+            } else if (partes[1].toUpperCase() === 'PLAIN') {
+              esperaPlain = true;   // the credentials come on the next line
+              diz('334 ');
             } else {
               esperaLogin = [];
               diz('334 VXNlcm5hbWU6');
