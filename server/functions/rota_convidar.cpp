@@ -135,7 +135,9 @@ QCoro::Task<HttpResponse> Funcoes::convidar(HttpRequest req)
     QList<EnvioEmail::Item> itens;
     QList<qsizetype> posicao;  // where each item's result goes
     const QDateTime agora = QDateTime::currentDateTimeUtc();
-    const QString base = config.publicUrl + QStringLiteral("/functions/v1/responder-convite?t=");
+    // The site URL is this server's public address (the server's own URL unless configured),
+    // which professionals can reach; the listening address may be a private one.
+    const QString base = config.siteUrl + QStringLiteral("/functions/v1/responder-convite?t=");
     for (const QString &id : ids) {
         const QString chave = id.toLower();
         if (!convites.contains(chave)) {

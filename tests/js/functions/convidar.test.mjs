@@ -131,6 +131,36 @@ describe('with an SMTP server', () => {
   });
 });
 
+describe('with TLS required and a server that offers none', () => {
+  let server, smtp, admin;
+
+  before(async () => {
+    smtp = await smtpFalso();
+    server = await startServer({
+      masterEmail: MASTER,
+      args: ['--smtp-host', '127.0.0.1', '--smtp-port', String(smtp.porta), '--smtp-tls', 'required',
+        '--smtp-user', 'envio', '--smtp-password', 'segredo-smtp', '--smtp-sender', 'convites@aurora.test'],
+    });
+    ({ client: admin } = await conta(server, MASTER, 'Dona'));
+  });
+
+  after(async () => {
+    await server?.stop();
+    await smtp?.fechar();
+  });
+
+  test('nothing is sent, the password never crosses in clear, and the invitation stays pendente', async () => {
+    const { convite } = await eventoComConvite(admin, { profissional: { nome: 'Iara', email: 'iara@exemplo.test' } });
+    const { status, corpo } = await convidar(admin, [convite.id]);
+    assert.equal(status, 200);
+    assert.equal(corpo.resultado[0].ok, false);
+    assert.match(corpo.resultado[0].erro, /conexão segura/);
+    assert.deepEqual(smtp.logins, []);
+    assert.deepEqual(smtp.mensagens, []);
+    assert.equal((await linha(admin, 'convites', convite.id)).status, 'pendente');
+  });
+});
+
 describe('without SMTP', () => {
   let server, admin;
 
