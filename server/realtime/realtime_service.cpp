@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <deque>
 #include <map>
 
 using namespace std::chrono_literals;
@@ -279,27 +281,29 @@ QCoro::Task<bool> RealtimeService::takeAndDispatch(QList<qint64> txs)
 QCoro::Task<bool> RealtimeService::dispatch(QList<CapturedChange> changes)
 {
     QPointer<RealtimeService> self(this);
+    struct Group {
+        QString role;
+        QByteArray claims;
+        QList<int> changes;      // indexes into `changes` this group must judge, ascending
+        QSet<int> readable;      // the subset the group may read
+        bool failed = false;
+        std::vector<QByteArray> *data = nullptr;  // the role's "data" JSON per change
+    };
     struct Target {
         QPointer<RealtimeSession> session;
         QString topic;
         quint64 joinId;
-        QString group;
+        Group *group;
     };
     struct Match {
-        int change;
         int target;
-        QList<qint64> ids;
+        QVarLengthArray<qint64, 2> ids;
     };
-    struct Group {
-        QString role;
-        QByteArray claims;
-        QList<int> changes;      // indexes into `changes`, ascending
-        QSet<int> readable;      // the subset the group may read
-        bool failed = false;
-    };
-    std::vector<Target> targets;
-    std::vector<Match> matches;
-    std::map<QString, Group> groups;
+    std::deque<Target> targets;                          // stable addresses
+    std::map<QString, Group> groups;                     // by role and claims
+    std::map<QString, std::vector<QByteArray>> dataByRole;
+    std::vector<std::vector<Match>> perChange(changes.size());  // commit order, then channel
+    bool any = false;
 
     for (const auto &session : std::as_const(m_sessions)) {
         if (!session)
@@ -307,28 +311,29 @@ QCoro::Task<bool> RealtimeService::dispatch(QList<CapturedChange> changes)
         for (const auto &[topic, channel] : session->channels()) {
             if (!channel.subscribed)
                 continue;
-            const QString key = channel.role + u'\n' + QString::fromUtf8(channel.claims);
-            const int t = int(targets.size());
-            bool any = false;
+            Group *group = nullptr;
             for (int i = 0; i < changes.size(); ++i) {
-                QList<qint64> ids;
+                QVarLengthArray<qint64, 2> ids;
                 for (const PostgresBinding &b : channel.bindings)
                     if (b.matches(changes[i]) && !ids.contains(b.id))
                         ids.append(b.id);
                 if (ids.isEmpty())
                     continue;
+                if (!group) {
+                    group = &groups[channel.role + u'\n' + QString::fromUtf8(channel.claims)];
+                    group->role = channel.role;
+                    group->claims = channel.claims;
+                    group->data = &dataByRole[channel.role];
+                    targets.push_back({session, topic, channel.joinId, group});
+                }
+                if (group->changes.isEmpty() || group->changes.last() != i)
+                    group->changes.append(i);
+                perChange[i].push_back({int(targets.size()) - 1, ids});
                 any = true;
-                matches.push_back({i, t, ids});
-                Group &g = groups[key];
-                g.role = channel.role;
-                g.claims = channel.claims;
-                g.changes.append(i);
             }
-            if (any)
-                targets.push_back({session, topic, channel.joinId, key});
         }
     }
-    if (matches.empty())
+    if (!any)
         co_return true;
 
     // One visibility check per distinct role and claims.
@@ -349,43 +354,40 @@ QCoro::Task<bool> RealtimeService::dispatch(QList<CapturedChange> changes)
         for (int p : *positions)
             if (p >= 1 && p <= g.changes.size())
                 g.readable.insert(g.changes[p - 1]);
+        g.data->resize(changes.size());
     }
 
-    // What each role may see of each table, then the pushes in commit order.
-    std::map<std::pair<QString, int>, QByteArray> data;  // (role, change) → "data" JSON
-    std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) { return a.change < b.change; });
+    // The pushes, in commit order; what a role sees of a change is rendered once.
     bool allDelivered = true;
-    for (const Match &m : matches) {
-        const Target &t = targets[m.target];
-        const Group &g = groups[t.group];
-        if (g.failed) {
-            allDelivered = false;
-            if (t.session)
-                t.session->failChannel(t.topic);
-            continue;
-        }
-        if (!g.readable.contains(m.change))
-            continue;
-        const auto key = std::make_pair(g.role, m.change);
-        auto it = data.find(key);
-        if (it == data.end()) {
-            const std::optional<TableShape> s = co_await shape(g.role, changes[m.change].relid);
-            if (!self)
-                co_return true;
-            if (!s) {
+    for (int i = 0; i < changes.size(); ++i) {
+        for (const Match &m : perChange[i]) {
+            const Target &t = targets[m.target];
+            Group &g = *t.group;
+            if (g.failed) {
                 allDelivered = false;
                 if (t.session)
                     t.session->failChannel(t.topic);
                 continue;
             }
-            it = data.emplace(key, QJsonDocument(changeData(changes[m.change], *s)).toJson(QJsonDocument::Compact)).first;
+            if (!g.readable.contains(i))
+                continue;
+            QByteArray &data = (*g.data)[i];
+            if (data.isEmpty()) {
+                const std::optional<TableShape> s = co_await shape(g.role, changes[i].relid);
+                if (!self)
+                    co_return true;
+                if (!s) {
+                    allDelivered = false;
+                    if (t.session)
+                        t.session->failChannel(t.topic);
+                    continue;
+                }
+                data = QJsonDocument(changeData(changes[i], *s)).toJson(QJsonDocument::Compact);
+            }
+            // Left or joined anew since: the client refetches on its new join.
+            if (RealtimeChannel *ch = t.session ? t.session->channel(t.topic, t.joinId) : nullptr)
+                t.session->pushChange(*ch, m.ids, data);
         }
-        if (!t.session)
-            continue;
-        const auto ch = t.session->channels().find(t.topic);
-        if (ch == t.session->channels().end() || ch->second.joinId != t.joinId)
-            continue;  // left or joined anew since: the client refetches on its new join
-        t.session->pushChange(t.topic, m.ids, it->second);
     }
     co_return allDelivered;
 }

@@ -282,14 +282,13 @@ void RealtimeSession::push(const QString &topic, const QString &event, const QJs
     m_socket->sendTextMessage(QString::fromUtf8(serializePhoenixMessage({topic, event, payload, ref, joinRef}, m_version)));
 }
 
-void RealtimeSession::pushChange(const QString &topic, const QList<qint64> &ids, const QByteArray &data)
+void RealtimeSession::pushChange(const RealtimeChannel &channel, std::span<const qint64> ids, const QByteArray &data)
 {
-    const auto it = m_channels.find(topic);
-    if (!m_socket || it == m_channels.end())
+    if (!m_socket)
         return;
-    QByteArray frame = it->second.pushPrefix;
+    QByteArray frame = channel.pushPrefix;
     frame.reserve(frame.size() + data.size() + 32 + ids.size() * 12);
-    for (qsizetype i = 0; i < ids.size(); ++i) {
+    for (size_t i = 0; i < ids.size(); ++i) {
         if (i)
             frame += ',';
         frame += QByteArray::number(ids[i]);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <span>
 #include <memory>
 
 class Jwt;
@@ -56,8 +57,9 @@ public:
     // say whether the channel is subscribed, and let changes flow.
     void completeJoin(const QString &topic, quint64 joinId);
 
-    // A postgres_changes push. `data` is the change's "data" object already in JSON text.
-    void pushChange(const QString &topic, const QList<qint64> &ids, const QByteArray &data);
+    // A postgres_changes push on one of this session's channels. `data` is the change's
+    // "data" object already in JSON text.
+    void pushChange(const RealtimeChannel &channel, std::span<const qint64> ids, const QByteArray &data);
     // The channel broke on the server side: the client rejoins it (and so refetches).
     void failChannel(const QString &topic);
 
