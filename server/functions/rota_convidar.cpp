@@ -43,6 +43,11 @@ QString texto(const std::optional<QByteArray> &v)
     return v ? QString::fromUtf8(*v) : QString();
 }
 
+HttpResponse indisponivel()
+{
+    return resposta::erro(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+}
+
 QJsonObject item(const QString &id, bool ok, const QString &erro = {})
 {
     return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("ok"), ok},
@@ -104,16 +109,16 @@ QCoro::Task<HttpResponse> Funcoes::convidar(HttpRequest req)
     {
         DbLease tx = co_await comoUsuario(*claims);
         if (!tx)
-            co_return resposta::erro(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+            co_return indisponivel();
         const PgResult admin = co_await tx->exec(kAdmin);
         if (!admin.ok())
-            co_return resposta::erro(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+            co_return indisponivel();
         if (admin.scalar() != QByteArray("t"))
             co_return resposta::erro(403, QStringLiteral("Somente administradores podem enviar convites por e-mail."));
         const PgParams params{"{" + validos.join(QLatin1Char(',')).toLatin1() + "}"};
         const PgResult r = co_await tx->exec(kConvites, params);
         if (!r.ok())
-            co_return resposta::erro(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+            co_return indisponivel();
         for (const auto &l : r.rows) {
             Linha c;
             c.status = texto(l[1]);
