@@ -145,4 +145,8 @@ test('a POST without a valid answer asks again and records nothing', async () =>
   assert.equal(r.status, 400);
   assert.match(await r.text(), /Escolha uma das respostas/);
   assert.equal((await linha(admin, 'convites', convite.id)).status, 'pendente');
+  // A code typed by hand in lower case still finds the invitation.
+  const digitado = await fetch(`${server.siteUrl}/c/${convite.codigo.toLowerCase()}`);
+  assert.equal(digitado.status, 200);
+  assert.match(await digitado.text(), /Casamento Souza/);
 });
