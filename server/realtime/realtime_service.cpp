@@ -265,7 +265,6 @@ QCoro::Task<bool> RealtimeService::takeAndDispatch(QList<qint64> txs)
     changes.reserve(r.rows.size());
     for (const auto &row : r.rows) {
         CapturedChange c;
-        c.logId = row[0].value_or(QByteArray("0")).toLongLong();
         c.relid = row[1].value_or(QByteArray("0")).toUInt();
         c.schema = QString::fromUtf8(row[2].value_or(QByteArray()));
         c.table = QString::fromUtf8(row[3].value_or(QByteArray()));
