@@ -60,13 +60,17 @@ QByteArray EmbeddedPostgres::conninfo(const QString &user, const QString &databa
 void EmbeddedPostgres::setupChild(QProcess &p) const
 {
     const int uid = m_uid, gid = m_gid;
-    p.setChildProcessModifier([uid, gid] {
-        ::prctl(PR_SET_PDEATHSIG, SIGINT);
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([uid, gid, parent] {
         if (uid >= 0) {
             ::setgroups(0, nullptr);
             if (::setgid(gid) != 0 || ::setuid(uid) != 0)
                 ::_exit(126);
         }
+        // After the switch of account, which would clear it. If we already died, go now.
+        ::prctl(PR_SET_PDEATHSIG, SIGINT);
+        if (::getppid() != parent)
+            ::_exit(1);
     });
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(clusterDir());

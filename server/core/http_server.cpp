@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -108,12 +110,12 @@ private:
                 return;
             }
             pos += end + 4 - before;
-            examineHead(m_head.left(end), fresh.size() - pos);
+            examineHead(m_head.left(end));
             m_head.clear();
         }
     }
 
-    void examineHead(const QByteArray &head, qint64 bodyBuffered)
+    void examineHead(const QByteArray &head)
     {
         qint64 length = 0;
         bool chunked = false, upgrade = false, haveLength = false;
@@ -149,9 +151,6 @@ private:
             return;
         }
         if (length > m_maxBody) {
-            // Most clients read the answer only once they have sent the whole body: swallow
-            // (without keeping) a body of sane size, then close; close at once on absurd ones.
-            m_discardLeft = length <= kMaxDiscard ? std::max<qint64>(0, length - bodyBuffered) : 0;
             reject(413, "Corpo da requisição grande demais.");
             return;
         }
@@ -163,30 +162,33 @@ private:
     {
         if (m_socket->isTransactionStarted())
             m_socket->commitTransaction();
-        const qint64 n = m_socket->bytesAvailable();
-        m_socket->skip(n);
-        m_discardLeft -= std::min(m_discardLeft, n);
-        if (m_discardLeft == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
-            m_socket->disconnectFromHost();
+        m_socket->skip(m_socket->bytesAvailable());
     }
 
     void reject(int status, const char *message)
     {
         m_state = State::Rejected;
-        m_socket->write(serialize(errorJson(status, message), true));
         drain();  // QtHttpServer's slot, which runs next, finds nothing to parse
+        m_socket->write(serialize(errorJson(status, message), true));
+        // Lingering close: once the answer is out, close our side only and keep swallowing
+        // what the client still sends. Closing both ways at once would reset the connection
+        // under a client that is still uploading, and it would lose the answer.
         QPointer<QTcpSocket> s(m_socket);
+        auto halfClose = [s] {
+            if (s && s->bytesToWrite() == 0 && s->state() == QAbstractSocket::ConnectedState)
+                ::shutdown(int(s->socketDescriptor()), SHUT_WR);
+        };
+        connect(m_socket, &QTcpSocket::bytesWritten, this, halfClose);
+        m_socket->flush();
+        halfClose();
         QTimer::singleShot(10000, m_socket, [s] { if (s) s->abort(); });
     }
-
-    static constexpr qint64 kMaxDiscard = 64 * 1024 * 1024;
 
     QTcpSocket *m_socket;
     qint64 m_maxBody;
     State m_state = State::Head;
     QByteArray m_head;
     qint64 m_bodyLeft = 0;
-    qint64 m_discardLeft = 0;  // body bytes still to swallow after a refusal
 };
 
 class GuardedTcpServer : public QTcpServer {

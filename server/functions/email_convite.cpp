@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace email_convite {
 
 namespace {
@@ -20,15 +22,18 @@ bool soAscii(const QString &s)
     return true;
 }
 
-// Display name for a header: quoted when plain ASCII, encoded words otherwise.
+// Display name for a header: as it is when plain ASCII without specials, quoted when it
+// has specials, encoded words otherwise.
 QByteArray nomeCabecalho(const QString &nome)
 {
-    if (soAscii(nome)) {
-        QByteArray q = nome.toLatin1();
-        q.replace('\\', "\\\\").replace('"', "\\\"");
-        return '"' + q + '"';
-    }
-    return cabecalhoCodificado(nome);
+    if (!soAscii(nome))
+        return cabecalhoCodificado(nome);
+    QByteArray q = nome.toLatin1();
+    static const QByteArray especiais("()<>[]:;@\\,.\"");
+    if (std::none_of(q.cbegin(), q.cend(), [](char c) { return especiais.contains(c); }))
+        return q;
+    q.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + q + '"';
 }
 
 QByteArray enderecoCabecalho(const Endereco &e)

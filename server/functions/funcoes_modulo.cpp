@@ -15,7 +15,8 @@ HttpHandler exata(const QString &caminho, std::function<QCoro::Task<HttpResponse
     return [caminho, handler](HttpRequest r) -> QCoro::Task<HttpResponse> {
         if (r.path != caminho && r.path != caminho + QLatin1Char('/'))
             co_return resposta::erro(404, QStringLiteral("Função não encontrada."));
-        co_return co_await handler(std::move(r));
+        HttpResponse resposta = co_await handler(std::move(r));
+        co_return resposta;
     };
 }
 

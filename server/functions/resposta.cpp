@@ -54,19 +54,22 @@ QString campo(const QList<QPair<QString, QString>> &campos, const QString &nome)
 
 } // namespace resposta
 
-// (Arguments are built before co_await: g++ 12 miscompiles QStringLiteral inside a co_await
-// expression.)
+// (Arguments are built before co_await, and results named before co_return: g++ 12
+// miscompiles QStringLiteral inside a co_await expression and destroys the temporaries of
+// "co_return co_await f()" twice.)
 QCoro::Task<DbLease> Funcoes::comoServico()
 {
     const QString papel = QStringLiteral("service_role");
     const QJsonObject claims{{QStringLiteral("role"), papel}};
-    co_return co_await db.beginAs(papel, claims);
+    DbLease tx = co_await db.beginAs(papel, claims);
+    co_return tx;
 }
 
 QCoro::Task<DbLease> Funcoes::comoUsuario(QJsonObject claims)
 {
     const QString papel = QStringLiteral("authenticated");
-    co_return co_await db.beginAs(papel, claims);
+    DbLease tx = co_await db.beginAs(papel, claims);
+    co_return tx;
 }
 
 std::optional<QJsonObject> Funcoes::usuario(const HttpRequest &req) const

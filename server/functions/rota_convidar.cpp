@@ -43,6 +43,11 @@ QString texto(const std::optional<QByteArray> &v)
     return v ? QString::fromUtf8(*v) : QString();
 }
 
+HttpResponse indisponivel()
+{
+    return resposta::erro(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+}
+
 QJsonObject item(const QString &id, bool ok, const QString &erro = {})
 {
     return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("ok"), ok},
@@ -104,16 +109,16 @@ QCoro::Task<HttpResponse> Funcoes::convidar(HttpRequest req)
     {
         DbLease tx = co_await comoUsuario(*claims);
         if (!tx)
-            co_return resposta::erro(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+            co_return indisponivel();
         const PgResult admin = co_await tx->exec(kAdmin);
         if (!admin.ok())
-            co_return resposta::erro(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+            co_return indisponivel();
         if (admin.scalar() != QByteArray("t"))
             co_return resposta::erro(403, QStringLiteral("Somente administradores podem enviar convites por e-mail."));
         const PgParams params{"{" + validos.join(QLatin1Char(',')).toLatin1() + "}"};
         const PgResult r = co_await tx->exec(kConvites, params);
         if (!r.ok())
-            co_return resposta::erro(503, QStringLiteral("Banco de dados indisponível. Tente novamente."));
+            co_return indisponivel();
         for (const auto &l : r.rows) {
             Linha c;
             c.status = texto(l[1]);
@@ -135,7 +140,9 @@ QCoro::Task<HttpResponse> Funcoes::convidar(HttpRequest req)
     QList<EnvioEmail::Item> itens;
     QList<qsizetype> posicao;  // where each item's result goes
     const QDateTime agora = QDateTime::currentDateTimeUtc();
-    const QString base = config.publicUrl + QStringLiteral("/functions/v1/responder-convite?t=");
+    // The site URL is this server's public address (the server's own URL unless configured),
+    // which professionals can reach; the listening address may be a private one.
+    const QString base = config.siteUrl + QStringLiteral("/functions/v1/responder-convite?t=");
     for (const QString &id : ids) {
         const QString chave = id.toLower();
         if (!convites.contains(chave)) {
@@ -190,7 +197,11 @@ QCoro::Task<HttpResponse> Funcoes::convidar(HttpRequest req)
         if (ok) {
             const PgParams params{"{" + enviados.join(QLatin1Char(',')).toLatin1() + "}"};
             const PgResult u = co_await tx->exec(kMarcarEnviados, params);
-            ok = u.ok() && (co_await tx.commit()).ok();
+            ok = u.ok();
+            if (ok) {
+                const PgResult fim = co_await tx.commit();
+                ok = fim.ok();
+            }
         }
         if (!ok)
             co_return resposta::erro(500, QStringLiteral("Os e-mails foram enviados, mas os convites não puderam ser marcados como enviados."));

@@ -100,8 +100,11 @@ QCoro::Task<HttpResponse> atender(Funcoes &f, HttpRequest req, Chave chave, QStr
         co_return indisponivel();
     if (r.rows.isEmpty())
         co_return naoEncontrado();
-    if (agora && !(co_await tx.commit()).ok())
-        co_return indisponivel();
+    if (agora) {
+        const PgResult fim = co_await tx.commit();
+        if (!fim.ok())
+            co_return indisponivel();
+    }
     tx.release();
 
     const pagina_convite::Convite convite = lerConvite(r.rows.first());
@@ -129,7 +132,8 @@ QCoro::Task<HttpResponse> Funcoes::responderConvite(HttpRequest req)
     const QString r = req.queryValue(QStringLiteral("r"));
     const pagina_convite::Formulario formulario{QStringLiteral("/functions/v1/responder-convite"), token};
     const QString sugerida = r == QLatin1String("nao") ? r : QStringLiteral("sim");
-    co_return co_await atender(*this, std::move(req), Chave::Token, token, formulario, sugerida);
+    HttpResponse resposta = co_await atender(*this, std::move(req), Chave::Token, token, formulario, sugerida);
+    co_return resposta;
 }
 
 QCoro::Task<HttpResponse> Funcoes::linkCurto(HttpRequest req)
@@ -141,5 +145,6 @@ QCoro::Task<HttpResponse> Funcoes::linkCurto(HttpRequest req)
         codigo.clear();
     const QString acao = QStringLiteral("/c/") + QString::fromLatin1(QUrl::toPercentEncoding(codigo));
     const pagina_convite::Formulario formulario{acao, {}};
-    co_return co_await atender(*this, std::move(req), Chave::Codigo, codigo, formulario, QString());
+    HttpResponse resposta = co_await atender(*this, std::move(req), Chave::Codigo, codigo, formulario, QString());
+    co_return resposta;
 }

@@ -8,7 +8,6 @@ enum class ChangeKind { Insert, Update, Delete };
 QString changeKindName(ChangeKind kind);  // "INSERT", "UPDATE", "DELETE"
 
 struct CapturedChange {
-    qint64 logId = 0;
     quint32 relid = 0;           // the table's oid
     QString schema;
     QString table;

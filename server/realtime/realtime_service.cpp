@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <deque>
 #include <map>
 
 using namespace std::chrono_literals;
@@ -24,7 +26,12 @@ const QByteArray kClearSql = "delete from realtime_capture.changes";
 const QByteArray kTakeSql = "select id, relid, schema_name, table_name, kind, record, old_record, commit_timestamp "
     "from realtime_capture.take($1::bigint[])";
 const QByteArray kDropSql = "delete from realtime_capture.changes where tx = any ($1::bigint[])";
-const QByteArray kReadableSql = "select realtime_capture.readable($1::jsonb)";
+const QByteArray kReadableSql = "select realtime_capture.readable_as($1, $2, $3::jsonb)";
+// Whether a binding's table is published, and its filter value in the column's type.
+const QByteArray kBindingSql =
+    "select p::oid, case when p is not null and $2::text is not null "
+    "then jsonb_build_array(realtime_capture.filter_value(p, $2, $3)) end "
+    "from realtime_capture.published('public', $1) p";
 const QByteArray kShapeSql = "select columns, primary_key from realtime_capture.shape($1, $2::oid::regclass)";
 
 std::optional<ChangeKind> kindFromName(QByteArrayView name)
@@ -60,7 +67,7 @@ RealtimeService::RealtimeService(HttpServer &http, Database &db, Database &owner
     });
     connect(&m_http, &QAbstractHttpServer::newWebSocketConnection, this, &RealtimeService::onNewWebSocket);
     m_watch.setInterval(1s);
-    connect(&m_watch, &QTimer::timeout, this, &RealtimeService::checkListener);
+    connect(&m_watch, &QTimer::timeout, this, &RealtimeService::checkConnections);
     m_watch.start();
 }
 
@@ -77,8 +84,14 @@ void RealtimeService::onNewWebSocket()
         QByteArray apiKey = socket->request().rawHeader("apikey");
         if (apiKey.isEmpty())
             apiKey = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
-        auto *session = new RealtimeSession(socket.release(), version.value_or(PhoenixVersion::V1), apiKey, &m_ownerDb, &m_jwt,
-                                            [this] { return feedReady(); }, this);
+        RealtimeSession::Feed feed{
+            [this] { return feedReady(); },
+            [this](RealtimeSession *s, QString topic, quint64 joinId) {
+                m_pendingJoins.push_back({s, std::move(topic), joinId});
+                schedule();
+            }};
+        auto *session = new RealtimeSession(socket.release(), version.value_or(PhoenixVersion::V1), apiKey, &m_jwt,
+                                            std::move(feed), this);
         m_sessions.append(session);
         connect(session, &RealtimeSession::finished, this, [this, session] {
             m_sessions.removeAll(session);
@@ -89,48 +102,56 @@ void RealtimeService::onNewWebSocket()
 
 QCoro::Task<> RealtimeService::startFeed()
 {
-    if (m_starting || m_listener)
+    if (m_starting || feedReady())
         co_return;
     m_starting = true;
     QPointer<RealtimeService> self(this);
     for (;;) {
         QString error;
-        auto conn = co_await PgConnection::open(m_ownerDb.conninfo(), &error);
+        auto listener = co_await PgConnection::open(m_ownerDb.conninfo(), &error);
         if (!self)
             co_return;
-        if (conn) {
-            PgResult r = co_await conn->exec(kListenSql);
+        std::unique_ptr<PgConnection> checker;
+        if (listener)
+            checker = co_await PgConnection::open(m_db.conninfo(), &error);
+        if (!self)
+            co_return;
+        if (listener && checker) {
+            PgResult r = co_await listener->exec(kListenSql);
             if (!self)
                 co_return;
             // What was logged while nobody listened is never announced again; no channel is
             // joined at this point, so it is simply dropped.
             if (r.ok())
-                r = co_await conn->exec(kClearSql);
+                r = co_await listener->exec(kClearSql);
             if (!self)
                 co_return;
             if (r.ok()) {
-                connect(conn.get(), &PgConnection::notification, this, &RealtimeService::onNotification);
-                m_listener = std::move(conn);
+                connect(listener.get(), &PgConnection::notification, this, &RealtimeService::onNotification);
+                m_listener = std::move(listener);
+                m_checker = std::move(checker);
                 m_starting = false;
                 co_return;
             }
             error = r.error->message;
         }
-        qWarning("realtime: cannot listen for changes (%s); retrying", qPrintable(error));
+        qWarning("realtime: cannot follow changes (%s); retrying", qPrintable(error));
         co_await QCoro::sleepFor(1s);
         if (!self)
             co_return;
     }
 }
 
-void RealtimeService::checkListener()
+void RealtimeService::checkConnections()
 {
-    if (m_listener && m_listener->isBroken() && !m_draining) {
-        m_listener.reset();
-        m_pendingTx.clear();
-        failAllChannels();
-        startFeed();
-    }
+    if (m_working || !feedReady() || (!m_listener->isBroken() && !m_checker->isBroken()))
+        return;
+    m_listener.reset();
+    m_checker.reset();
+    m_pendingTx.clear();
+    m_pendingJoins.clear();
+    failAllChannels();
+    startFeed();
 }
 
 void RealtimeService::failAllChannels()
@@ -155,87 +176,133 @@ void RealtimeService::onNotification(const QString &channel, const QString &payl
     if (!ok)
         return;
     m_pendingTx.append(tx);
-    if (!m_draining)
-        drain();
+    schedule();
 }
 
-QCoro::Task<> RealtimeService::drain()
+void RealtimeService::schedule()
+{
+    if (!m_working)
+        work();
+}
+
+QCoro::Task<> RealtimeService::work()
 {
     QPointer<RealtimeService> self(this);
-    m_draining = true;
-    while (!m_pendingTx.isEmpty() && m_listener) {
-        const QList<qint64> txs = std::exchange(m_pendingTx, {});
-        QByteArray array = "{";
-        for (qint64 tx : txs) {
-            if (array.size() > 1)
-                array += ',';
-            array += QByteArray::number(tx);
-        }
-        array += '}';
-        // Parameters are built apart: g++ 12 fails on a braced list inside co_await.
-        const PgParams takeParams{array};
-        const PgResult r = co_await m_listener->exec(kTakeSql, takeParams);
-        if (!self)
-            co_return;
-        bool delivered = false;
-        if (r.ok()) {
-            QList<CapturedChange> changes;
-            changes.reserve(r.rows.size());
-            for (const auto &row : r.rows) {
-                CapturedChange c;
-                c.logId = row[0].value_or(QByteArray("0")).toLongLong();
-                c.relid = row[1].value_or(QByteArray("0")).toUInt();
-                c.schema = QString::fromUtf8(row[2].value_or(QByteArray()));
-                c.table = QString::fromUtf8(row[3].value_or(QByteArray()));
-                c.kind = kindFromName(row[4].value_or(QByteArray())).value_or(ChangeKind::Insert);
-                c.record = jsonObject(row[5]);
-                c.oldRecord = jsonObject(row[6]);
-                c.commitTimestamp = QString::fromUtf8(row[7].value_or(QByteArray()));
-                changes.append(std::move(c));
-            }
-            delivered = co_await dispatch(std::move(changes));
-            if (!self)
-                co_return;
-        } else {
-            qWarning("realtime: cannot read captured changes: %s", qPrintable(r.error->message));
-            // Keep the log from growing with changes nobody will take.
-            co_await m_ownerDb.exec(kDropSql, takeParams);
+    m_working = true;
+    while (feedReady() && (!m_pendingJoins.empty() || !m_pendingTx.isEmpty())) {
+        while (!m_pendingJoins.empty() && feedReady()) {
+            PendingJoin join = std::move(m_pendingJoins.front());
+            m_pendingJoins.pop_front();
+            co_await checkBindings(std::move(join));
             if (!self)
                 co_return;
         }
-        if (!r.ok() || !delivered) {
+        if (!m_pendingTx.isEmpty() && feedReady()) {
+            const bool delivered = co_await takeAndDispatch(std::exchange(m_pendingTx, {}));
+            if (!self)
+                co_return;
             // Some subscriber may have missed a change: every channel rejoins and refetches.
-            failAllChannels();
+            if (!delivered)
+                failAllChannels();
         }
     }
-    m_draining = false;
-    checkListener();
+    m_working = false;
+    checkConnections();
+}
+
+QCoro::Task<> RealtimeService::checkBindings(PendingJoin join)
+{
+    QPointer<RealtimeService> self(this);
+    RealtimeChannel *ch = join.session ? join.session->channel(join.topic, join.joinId) : nullptr;
+    for (qsizetype i = 0; ch && i < ch->bindings.size(); ++i) {
+        const PostgresBinding b = ch->bindings[i];
+        if (!b.problem.isEmpty() || b.table == QLatin1Char('*'))
+            continue;
+        // Parameters are built apart: g++ 12 fails on a braced list inside co_await.
+        const PgParams params{b.table.toUtf8(), b.filterColumn.isEmpty() ? PgParam() : PgParam(b.filterColumn.toUtf8()),
+                              b.filterText.toUtf8()};
+        const PgResult r = co_await m_listener->exec(kBindingSql, params);
+        if (!self)
+            co_return;
+        ch = join.session ? join.session->channel(join.topic, join.joinId) : nullptr;
+        if (!ch)
+            co_return;  // left, joined anew or disconnected meanwhile
+        PostgresBinding &target = ch->bindings[i];
+        if (!r.ok())
+            target.problem = r.error->message;
+        else if (!r.scalar())
+            target.problem = QStringLiteral("table is not published for live changes");
+        else if (!b.filterColumn.isEmpty())
+            target.filterValue = QJsonDocument::fromJson(r.rows[0][1].value_or(QByteArray("[]"))).array().at(0);
+    }
+    if (ch)
+        join.session->completeJoin(join.topic, join.joinId);
+}
+
+QCoro::Task<bool> RealtimeService::takeAndDispatch(QList<qint64> txs)
+{
+    QPointer<RealtimeService> self(this);
+    QByteArray array = "{";
+    for (qint64 tx : txs) {
+        if (array.size() > 1)
+            array += ',';
+        array += QByteArray::number(tx);
+    }
+    array += '}';
+    // Parameters are built apart: g++ 12 fails on a braced list inside co_await.
+    const PgParams params{array};
+    const PgResult r = co_await m_listener->exec(kTakeSql, params);
+    if (!self)
+        co_return true;
+    if (!r.ok()) {
+        qWarning("realtime: cannot read captured changes: %s", qPrintable(r.error->message));
+        // Keep the log from growing with changes nobody will take.
+        if (!m_listener->isBroken())
+            co_await m_listener->exec(kDropSql, params);
+        co_return false;
+    }
+    QList<CapturedChange> changes;
+    changes.reserve(r.rows.size());
+    for (const auto &row : r.rows) {
+        CapturedChange c;
+        c.relid = row[1].value_or(QByteArray("0")).toUInt();
+        c.schema = QString::fromUtf8(row[2].value_or(QByteArray()));
+        c.table = QString::fromUtf8(row[3].value_or(QByteArray()));
+        c.kind = kindFromName(row[4].value_or(QByteArray())).value_or(ChangeKind::Insert);
+        c.record = jsonObject(row[5]);
+        c.oldRecord = jsonObject(row[6]);
+        c.commitTimestamp = QString::fromUtf8(row[7].value_or(QByteArray()));
+        changes.append(std::move(c));
+    }
+    co_return co_await dispatch(std::move(changes));
 }
 
 QCoro::Task<bool> RealtimeService::dispatch(QList<CapturedChange> changes)
 {
     QPointer<RealtimeService> self(this);
+    struct Group {
+        QString role;
+        QByteArray claims;
+        QList<int> changes;      // indexes into `changes` this group must judge, ascending
+        QSet<int> readable;      // the subset the group may read
+        bool failed = false;
+        std::vector<QByteArray> *data = nullptr;  // the role's "data" JSON per change
+    };
     struct Target {
         QPointer<RealtimeSession> session;
         QString topic;
         quint64 joinId;
-        QString group;
+        Group *group;
     };
     struct Match {
-        int change;
         int target;
-        QList<qint64> ids;
+        QVarLengthArray<qint64, 2> ids;
     };
-    struct Group {
-        QString role;
-        QByteArray claims;
-        QList<int> changes;      // indexes into `changes`, ascending
-        QSet<int> readable;      // the subset the group may read
-        bool failed = false;
-    };
-    std::vector<Target> targets;
-    std::vector<Match> matches;
-    std::map<QString, Group> groups;
+    std::deque<Target> targets;                          // stable addresses
+    std::map<QString, Group> groups;                     // by role and claims
+    std::map<QString, std::vector<QByteArray>> dataByRole;
+    std::vector<std::vector<Match>> perChange(changes.size());  // commit order, then channel
+    bool any = false;
 
     for (const auto &session : std::as_const(m_sessions)) {
         if (!session)
@@ -243,45 +310,42 @@ QCoro::Task<bool> RealtimeService::dispatch(QList<CapturedChange> changes)
         for (const auto &[topic, channel] : session->channels()) {
             if (!channel.subscribed)
                 continue;
-            const QString key = channel.role + u'\n' + QString::fromUtf8(channel.claims);
-            const int t = int(targets.size());
-            bool any = false;
+            Group *group = nullptr;
             for (int i = 0; i < changes.size(); ++i) {
-                QList<qint64> ids;
+                QVarLengthArray<qint64, 2> ids;
                 for (const PostgresBinding &b : channel.bindings)
                     if (b.matches(changes[i]) && !ids.contains(b.id))
                         ids.append(b.id);
                 if (ids.isEmpty())
                     continue;
+                if (!group) {
+                    group = &groups[channel.role + u'\n' + QString::fromUtf8(channel.claims)];
+                    group->role = channel.role;
+                    group->claims = channel.claims;
+                    group->data = &dataByRole[channel.role];
+                    targets.push_back({session, topic, channel.joinId, group});
+                }
+                if (group->changes.isEmpty() || group->changes.last() != i)
+                    group->changes.append(i);
+                perChange[i].push_back({int(targets.size()) - 1, ids});
                 any = true;
-                matches.push_back({i, t, ids});
-                Group &g = groups[key];
-                g.role = channel.role;
-                g.claims = channel.claims;
-                g.changes.append(i);
             }
-            if (any)
-                targets.push_back({session, topic, channel.joinId, key});
         }
     }
-    if (matches.empty())
+    if (!any)
         co_return true;
 
-    // One visibility check per distinct role and claims, all at once.
-    std::vector<std::pair<QString, QCoro::Task<std::optional<QSet<int>>>>> checks;
+    // One visibility check per distinct role and claims.
     for (auto &[key, g] : groups) {
         std::sort(g.changes.begin(), g.changes.end());
         g.changes.erase(std::unique(g.changes.begin(), g.changes.end()), g.changes.end());
         QJsonArray rows;
         for (int i : g.changes)
             rows.append(QJsonObject{{QStringLiteral("t"), qint64(changes[i].relid)}, {QStringLiteral("r"), changes[i].subjectRow()}});
-        checks.emplace_back(key, readable(g.role, g.claims, QJsonDocument(rows).toJson(QJsonDocument::Compact)));
-    }
-    for (auto &[key, task] : checks) {
-        const std::optional<QSet<int>> positions = co_await task;
+        const std::optional<QSet<int>> positions =
+            co_await readable(g.role, g.claims, QJsonDocument(rows).toJson(QJsonDocument::Compact));
         if (!self)
             co_return true;
-        Group &g = groups[key];
         if (!positions) {
             g.failed = true;
             continue;
@@ -289,61 +353,57 @@ QCoro::Task<bool> RealtimeService::dispatch(QList<CapturedChange> changes)
         for (int p : *positions)
             if (p >= 1 && p <= g.changes.size())
                 g.readable.insert(g.changes[p - 1]);
+        g.data->resize(changes.size());
     }
 
-    // What each role may see of each table, then the pushes in commit order.
-    std::map<std::pair<QString, int>, QByteArray> data;  // (role, change) → "data" JSON
-    std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) { return a.change < b.change; });
+    // The pushes, in commit order; what a role sees of a change is rendered once.
     bool allDelivered = true;
-    for (const Match &m : matches) {
-        const Target &t = targets[m.target];
-        const Group &g = groups[t.group];
-        if (g.failed) {
-            allDelivered = false;
-            if (t.session)
-                t.session->failChannel(t.topic);
-            continue;
-        }
-        if (!g.readable.contains(m.change))
-            continue;
-        const auto key = std::make_pair(g.role, m.change);
-        auto it = data.find(key);
-        if (it == data.end()) {
-            const std::optional<TableShape> s = co_await shape(g.role, changes[m.change].relid);
-            if (!self)
-                co_return true;
-            if (!s) {
+    for (int i = 0; i < changes.size(); ++i) {
+        for (const Match &m : perChange[i]) {
+            const Target &t = targets[m.target];
+            Group &g = *t.group;
+            if (g.failed) {
                 allDelivered = false;
                 if (t.session)
                     t.session->failChannel(t.topic);
                 continue;
             }
-            it = data.emplace(key, QJsonDocument(changeData(changes[m.change], *s)).toJson(QJsonDocument::Compact)).first;
+            if (!g.readable.contains(i))
+                continue;
+            QByteArray &data = (*g.data)[i];
+            if (data.isEmpty()) {
+                const std::optional<TableShape> s = co_await shape(g.role, changes[i].relid);
+                if (!self)
+                    co_return true;
+                if (!s) {
+                    allDelivered = false;
+                    if (t.session)
+                        t.session->failChannel(t.topic);
+                    continue;
+                }
+                data = QJsonDocument(changeData(changes[i], *s)).toJson(QJsonDocument::Compact);
+            }
+            // Left or joined anew since: the client refetches on its new join.
+            if (RealtimeChannel *ch = t.session ? t.session->channel(t.topic, t.joinId) : nullptr)
+                t.session->pushChange(*ch, m.ids, data);
         }
-        if (!t.session)
-            continue;
-        const auto ch = t.session->channels().find(t.topic);
-        if (ch == t.session->channels().end() || ch->second.joinId != t.joinId)
-            continue;  // left or joined anew since: the client refetches on its new join
-        t.session->pushChange(t.topic, m.ids, it->second);
     }
     co_return allDelivered;
 }
 
 QCoro::Task<std::optional<QSet<int>>> RealtimeService::readable(QString role, QByteArray claims, QByteArray rows)
 {
+    // Runs as the request login switched to the subscriber's role (which that login must be
+    // allowed to take) with the claims for auth.uid() and the policies, as a REST request.
     QPointer<RealtimeService> self(this);
-    DbLease tx = co_await m_db.beginAs(role, QJsonDocument::fromJson(claims).object());
-    if (!self || !tx)
+    const PgParams params{role.toUtf8(), claims, rows};
+    const PgResult r = co_await m_checker->exec(kReadableSql, params);
+    if (!self)
         co_return std::nullopt;
-    const PgParams params{rows};
-    const PgResult r = co_await tx->exec(kReadableSql, params);
-    if (!self || !r.ok()) {
-        if (!r.ok())
-            qWarning("realtime: visibility check failed: %s", qPrintable(r.error->message));
+    if (!r.ok()) {
+        qWarning("realtime: visibility check failed: %s", qPrintable(r.error->message));
         co_return std::nullopt;
     }
-    co_await tx.commit();
     QSet<int> positions;
     for (const auto &row : r.rows)
         positions.insert(row[0].value_or(QByteArray("0")).toInt());
@@ -357,7 +417,7 @@ QCoro::Task<std::optional<TableShape>> RealtimeService::shape(QString role, quin
         co_return *it;
     QPointer<RealtimeService> self(this);
     const PgParams params{role.toUtf8(), QByteArray::number(relid)};
-    const PgResult r = co_await m_ownerDb.exec(kShapeSql, params);
+    const PgResult r = co_await m_listener->exec(kShapeSql, params);
     if (!self || !r.ok() || r.rows.isEmpty())
         co_return std::nullopt;
     TableShape s;

@@ -1,6 +1,5 @@
 #include "realtime/realtime_session.h"
 
-#include "core/database.h"
 #include "core/jwt.h"
 
 #include <QDateTime>
@@ -11,12 +10,6 @@
 namespace {
 
 const QString kRealtimePrefix = QStringLiteral("realtime:");
-
-// Whether the binding's table is published, and its filter value in the column's type.
-const QByteArray kBindingSql =
-    "select p::oid, case when p is not null and $2::text is not null "
-    "then jsonb_build_array(realtime_capture.filter_value(p, $2, $3)) end "
-    "from realtime_capture.published('public', $1) p";
 
 QByteArray jsonText(const QString &s)
 {
@@ -48,10 +41,10 @@ QString describe(const PostgresBinding &b)
 
 } // namespace
 
-RealtimeSession::RealtimeSession(QWebSocket *socket, PhoenixVersion version, QByteArray apiKey, Database *db,
-                                 const Jwt *jwt, std::function<bool()> feedReady, QObject *parent)
-    : QObject(parent), m_socket(socket), m_version(version), m_apiKey(std::move(apiKey)), m_db(db), m_jwt(jwt),
-      m_feedReady(std::move(feedReady))
+RealtimeSession::RealtimeSession(QWebSocket *socket, PhoenixVersion version, QByteArray apiKey, const Jwt *jwt,
+                                 Feed feed, QObject *parent)
+    : QObject(parent), m_socket(socket), m_version(version), m_apiKey(std::move(apiKey)), m_jwt(jwt),
+      m_feed(std::move(feed))
 {
     socket->setParent(this);
     // A join carries a few bindings and a token; nothing a client sends comes near this.
@@ -173,89 +166,62 @@ void RealtimeSession::handleJoin(const PhoenixMessage &m)
             break;
         }
     }
-    RealtimeChannel channel;
-    channel.topic = m.topic;
-    channel.joinRef = m.joinRef ? m.joinRef : m.ref;
-    channel.joinId = m_nextJoinId++;
-    const QString problem = acceptToken(token, channel);
+    RealtimeChannel joined;
+    joined.topic = m.topic;
+    joined.joinRef = m.joinRef ? m.joinRef : m.ref;
+    joined.joinId = m_nextJoinId++;
+    const QString problem = acceptToken(token, joined);
     if (!problem.isEmpty()) {
-        reply(m.topic, m.ref, channel.joinRef, QStringLiteral("error"),
+        reply(m.topic, m.ref, joined.joinRef, QStringLiteral("error"),
               {{QStringLiteral("reason"), QStringLiteral("InvalidJWTToken: ") + problem}});
         return;
     }
-    if (!m_feedReady()) {
-        reply(m.topic, m.ref, channel.joinRef, QStringLiteral("error"),
+    if (!m_feed.ready()) {
+        reply(m.topic, m.ref, joined.joinRef, QStringLiteral("error"),
               {{QStringLiteral("reason"), QStringLiteral("RealtimeRestarting: Realtime is restarting, please standby")}});
         return;
     }
     const QJsonObject config = m.payload.value(u"config").toObject();
-    channel.bindings = parsePostgresBindings(config.value(u"postgres_changes").toArray());
-    const quint64 joinId = channel.joinId;
-    const QString topic = m.topic;
-    const auto ref = m.ref;
-    m_channels.emplace(topic, std::move(channel));
-
+    joined.bindings = parsePostgresBindings(config.value(u"postgres_changes").toArray());
+    joined.joinMessageRef = m.ref;
+    // Pushes are frequent: their constant part is rendered once.
+    joined.pushPrefix = m_version == PhoenixVersion::V1
+        ? "{\"topic\":" + jsonText(m.topic) + ",\"event\":\"postgres_changes\",\"payload\":{\"ids\":["
+        : '[' + refText(joined.joinRef) + ",null," + jsonText(m.topic) + ",\"postgres_changes\",{\"ids\":[";
+    const quint64 joinId = joined.joinId;
+    m_channels.emplace(m.topic, std::move(joined));
     // The reply goes out once the bindings are live, so a client that refetches when it
     // is subscribed misses nothing in between.
-    [](QPointer<RealtimeSession> self, QString topic, quint64 joinId, std::optional<QString> ref) -> QCoro::Task<> {
-        co_await self->subscribe(topic, joinId);
-        if (!self)
-            co_return;
-        const auto it = self->m_channels.find(topic);
-        if (it == self->m_channels.end() || it->second.joinId != joinId)
-            co_return;
-        RealtimeChannel &ch = it->second;
-        QJsonArray entries;
-        for (const PostgresBinding &b : ch.bindings)
-            entries.append(b.replyEntry());
-        self->reply(topic, ref, ch.joinRef, QStringLiteral("ok"), {{QStringLiteral("postgres_changes"), entries}});
-        if (ch.bindings.isEmpty())
-            co_return;
-        QStringList problems;
-        for (const PostgresBinding &b : ch.bindings)
-            if (!b.problem.isEmpty())
-                problems << b.problem + u' ' + describe(b);
-        if (problems.isEmpty())
-            self->systemMessage(ch, QStringLiteral("postgres_changes"), QStringLiteral("ok"), QStringLiteral("Subscribed to PostgreSQL"));
-        else
-            self->systemMessage(ch, QStringLiteral("postgres_changes"), QStringLiteral("error"),
-                                QStringLiteral("Unable to subscribe to changes with given parameters: ") + problems.join(u"; "));
-    }(this, topic, joinId, ref);
+    m_feed.checkBindings(this, m.topic, joinId);
 }
 
-QCoro::Task<> RealtimeSession::subscribe(QString topic, quint64 joinId)
+RealtimeChannel *RealtimeSession::channel(const QString &topic, quint64 joinId)
 {
-    QPointer<RealtimeSession> self(this);
-    auto find = [&]() -> RealtimeChannel * {
-        if (!self)
-            return nullptr;
-        const auto it = self->m_channels.find(topic);
-        return it != self->m_channels.end() && it->second.joinId == joinId ? &it->second : nullptr;
-    };
-    RealtimeChannel *ch = find();
+    const auto it = m_channels.find(topic);
+    return it != m_channels.end() && it->second.joinId == joinId ? &it->second : nullptr;
+}
+
+void RealtimeSession::completeJoin(const QString &topic, quint64 joinId)
+{
+    RealtimeChannel *ch = channel(topic, joinId);
     if (!ch)
-        co_return;
-    for (qsizetype i = 0; i < ch->bindings.size(); ++i) {
-        const PostgresBinding b = ch->bindings[i];
-        if (!b.problem.isEmpty() || b.table == QLatin1Char('*'))
-            continue;
-        // Parameters are built apart: g++ 12 fails on a braced list inside co_await.
-        const PgParams params{b.table.toUtf8(), b.filterColumn.isEmpty() ? PgParam() : PgParam(b.filterColumn.toUtf8()),
-                              b.filterText.toUtf8()};
-        const PgResult r = co_await m_db->exec(kBindingSql, params);
-        ch = find();
-        if (!ch)
-            co_return;
-        PostgresBinding &target = ch->bindings[i];
-        if (!r.ok()) {
-            target.problem = r.error->message;
-        } else if (!r.scalar()) {
-            target.problem = QStringLiteral("table is not published for live changes");
-        } else if (!b.filterColumn.isEmpty()) {
-            target.filterValue = QJsonDocument::fromJson(*r.rows[0][1]).array().at(0);
-        }
+        return;
+    QJsonArray entries;
+    QStringList problems;
+    for (const PostgresBinding &b : std::as_const(ch->bindings)) {
+        entries.append(b.replyEntry());
+        if (!b.problem.isEmpty())
+            problems << b.problem + u' ' + describe(b);
     }
-    ch->subscribed = std::all_of(ch->bindings.begin(), ch->bindings.end(), [](const PostgresBinding &b) { return b.problem.isEmpty(); });
+    ch->subscribed = problems.isEmpty();
+    reply(topic, ch->joinMessageRef, ch->joinRef, QStringLiteral("ok"), {{QStringLiteral("postgres_changes"), entries}});
+    if (ch->bindings.isEmpty())
+        return;
+    if (problems.isEmpty())
+        systemMessage(*ch, QStringLiteral("postgres_changes"), QStringLiteral("ok"), QStringLiteral("Subscribed to PostgreSQL"));
+    else
+        systemMessage(*ch, QStringLiteral("postgres_changes"), QStringLiteral("error"),
+                      QStringLiteral("Unable to subscribe to changes with given parameters: ") + problems.join(u"; "));
 }
 
 void RealtimeSession::handleAccessToken(RealtimeChannel &channel, const PhoenixMessage &m)
@@ -316,22 +282,19 @@ void RealtimeSession::push(const QString &topic, const QString &event, const QJs
     m_socket->sendTextMessage(QString::fromUtf8(serializePhoenixMessage({topic, event, payload, ref, joinRef}, m_version)));
 }
 
-void RealtimeSession::pushChange(const QString &topic, const QList<qint64> &ids, const QByteArray &data)
+void RealtimeSession::pushChange(const RealtimeChannel &channel, std::span<const qint64> ids, const QByteArray &data)
 {
-    const auto it = m_channels.find(topic);
-    if (!m_socket || it == m_channels.end())
+    if (!m_socket)
         return;
-    QByteArray idList;
-    for (qint64 id : ids) {
-        if (!idList.isEmpty())
-            idList += ',';
-        idList += QByteArray::number(id);
+    QByteArray frame = channel.pushPrefix;
+    frame.reserve(frame.size() + data.size() + 32 + ids.size() * 12);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            frame += ',';
+        frame += QByteArray::number(ids[i]);
     }
-    const QByteArray payload = "{\"ids\":[" + idList + "],\"data\":" + data + '}';
-    QByteArray frame;
-    if (m_version == PhoenixVersion::V1)
-        frame = "{\"topic\":" + jsonText(topic) + ",\"event\":\"postgres_changes\",\"payload\":" + payload + ",\"ref\":null}";
-    else
-        frame = '[' + refText(it->second.joinRef) + ",null," + jsonText(topic) + ",\"postgres_changes\"," + payload + ']';
+    frame += "],\"data\":";
+    frame += data;
+    frame += m_version == PhoenixVersion::V1 ? QByteArrayView("},\"ref\":null}") : QByteArrayView("}]");
     m_socket->sendTextMessage(QString::fromUtf8(frame));
 }

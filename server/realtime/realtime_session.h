@@ -1,28 +1,30 @@
 #pragma once
 // One WebSocket connection on /realtime/v1/websocket and the channels joined over it.
 //
-// Handles heartbeats, phx_join (token check, binding ids in the reply, then the database
-// check of the bindings and "Subscribed to PostgreSQL"), access_token updates, phx_leave,
-// the end of a token's life (system error, then phx_close) and an idle connection. The
-// change feed asks every session for its subscribed channels and pushes changes through it.
+// Handles heartbeats, phx_join (token check; the service checks the bindings against the
+// database, then the reply with the binding ids and "Subscribed to PostgreSQL"),
+// access_token updates, phx_leave, the end of a token's life (system error, then phx_close)
+// and an idle connection. The service asks every session for its subscribed channels and
+// pushes changes through it.
 #include "realtime/phoenix_message.h"
 #include "realtime/postgres_binding.h"
 
-#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <span>
 #include <memory>
 
-class Database;
 class Jwt;
 class QWebSocket;
 
 struct RealtimeChannel {
     QString topic;
     std::optional<QString> joinRef;
+    std::optional<QString> joinMessageRef;  // the ref the join reply answers
+    QByteArray pushPrefix;       // the start of every postgres_changes frame, up to the ids
     QList<PostgresBinding> bindings;
     bool subscribed = false;     // bindings checked by the database; changes flow
     QByteArray token;            // the access token in force
@@ -37,15 +39,27 @@ class RealtimeSession : public QObject {
 public:
     // Takes ownership of `socket`. `apiKey` is the key the connection was opened with; it is
     // the access token of a join that brings none.
-    // Joins are refused while `feedReady` says changes cannot be followed.
-    RealtimeSession(QWebSocket *socket, PhoenixVersion version, QByteArray apiKey, Database *db,
-                    const Jwt *jwt, std::function<bool()> feedReady, QObject *parent = nullptr);
+    // Hooks into the service: whether changes can be followed at all (joins are refused
+    // otherwise), and the request to check a joined channel's bindings, after which the
+    // service calls completeJoin().
+    struct Feed {
+        std::function<bool()> ready;
+        std::function<void(RealtimeSession *, QString topic, quint64 joinId)> checkBindings;
+    };
+    RealtimeSession(QWebSocket *socket, PhoenixVersion version, QByteArray apiKey, const Jwt *jwt, Feed feed,
+                    QObject *parent = nullptr);
     ~RealtimeSession() override;
 
     const std::map<QString, RealtimeChannel> &channels() const { return m_channels; }
+    // The channel of that join, unless it was left or joined anew since.
+    RealtimeChannel *channel(const QString &topic, quint64 joinId);
+    // The bindings are checked (their `problem` and `filterValue` set): reply to the join,
+    // say whether the channel is subscribed, and let changes flow.
+    void completeJoin(const QString &topic, quint64 joinId);
 
-    // A postgres_changes push. `data` is the change's "data" object already in JSON text.
-    void pushChange(const QString &topic, const QList<qint64> &ids, const QByteArray &data);
+    // A postgres_changes push on one of this session's channels. `data` is the change's
+    // "data" object already in JSON text.
+    void pushChange(const RealtimeChannel &channel, std::span<const qint64> ids, const QByteArray &data);
     // The channel broke on the server side: the client rejoins it (and so refetches).
     void failChannel(const QString &topic);
 
@@ -72,15 +86,12 @@ private:
     // Token checks. On success fills role and claims; otherwise returns the reason.
     QString acceptToken(const QByteArray &token, RealtimeChannel &channel);
     void armExpiry(RealtimeChannel &channel, qint64 exp);
-    // Checks the bindings against the catalogue and makes them live.
-    QCoro::Task<> subscribe(QString topic, quint64 joinId);
 
     QPointer<QWebSocket> m_socket;
     PhoenixVersion m_version;
     QByteArray m_apiKey;
-    Database *m_db;
     const Jwt *m_jwt;
-    std::function<bool()> m_feedReady;
+    Feed m_feed;
     std::map<QString, RealtimeChannel> m_channels;
     QTimer m_idle;
     quint64 m_nextJoinId = 1;

@@ -427,10 +427,13 @@ std::variant<Plan, RestError> buildPlan(const HttpRequest &request, const QStrin
             e.message = u"Empty or invalid json"_qs;
             return e;
         }
-        if (doc.isObject())
+        if (doc.isObject()) {
             plan.rows.append(doc.object());
-        else
+            plan.rawBody = request.method == "POST" ? "[" + request.body + "]" : request.body;
+        } else {
             plan.rows = doc.array();
+            plan.rawBody = request.body;
+        }
         QStringList keys;
         if (haveColumnsParam) {
             for (QString c : columnsParam.split(u',')) {

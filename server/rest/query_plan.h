@@ -47,6 +47,9 @@ struct Plan {
     QStringList onConflict;
     QStringList bodyColumns;       // insert/update columns
     QJsonArray rows;               // insert: every row; update: one object
+    // The body as sent (an object wrapped in [ ] for inserts): PostgreSQL reads the numbers
+    // itself, so large integers and decimals keep every digit.
+    QByteArray rawBody;
     bool headOnly = false;
 };
 

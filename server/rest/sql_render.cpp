@@ -144,7 +144,7 @@ RenderedSql renderStatement(const Plan &plan)
                 QStringList cols;
                 for (const QString &c : plan.bodyColumns)
                     cols.append(quoteIdentifier(c));
-                const QString body = r.param(QJsonDocument(plan.rows).toJson(QJsonDocument::Compact));
+                const QString body = r.param(plan.rawBody);
                 cte = u"insert into "_qs + t + u" as _t0 ("_qs + cols.join(u", "_qs) + u") select "_qs + cols.join(u", "_qs)
                     + u" from json_populate_recordset(null::"_qs + t + u", "_qs + body + u"::json)"_qs;
                 if (plan.resolution != Plan::None) {
@@ -166,7 +166,7 @@ RenderedSql renderStatement(const Plan &plan)
             QStringList sets;
             for (const QString &c : plan.bodyColumns)
                 sets.append(quoteIdentifier(c) + u" = _b."_qs + quoteIdentifier(c));
-            const QString body = r.param(QJsonDocument(plan.rows.first().toObject()).toJson(QJsonDocument::Compact));
+            const QString body = r.param(plan.rawBody);
             cte = u"update "_qs + t + u" as _t0 set "_qs + sets.join(u", "_qs) + u" from json_populate_record(null::"_qs + t + u", "_qs + body
                 + u"::json) _b"_qs + r.where(plan.filters, u"_t0"_qs);
         } else {

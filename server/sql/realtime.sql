@@ -11,7 +11,9 @@
 create schema if not exists realtime_capture;
 revoke all on schema realtime_capture from public;
 
-create table if not exists realtime_capture.changes (
+-- Unlogged: the log only bridges a commit and its delivery (the server empties it at every
+-- start), so it needs no crash safety, and writers and the server pay no WAL for it.
+create unlogged table if not exists realtime_capture.changes (
     id bigserial primary key,
     tx bigint not null default txid_current(),
     relid oid not null,
@@ -20,6 +22,7 @@ create table if not exists realtime_capture.changes (
     old_record jsonb,
     changed_at timestamptz not null default clock_timestamp()
 );
+alter table realtime_capture.changes set unlogged;
 create index if not exists changes_tx on realtime_capture.changes (tx);
 
 -- Runs as its owner, so writers need no right on the log.
@@ -122,8 +125,7 @@ begin
 end $$;
 
 -- Which of `p_rows` (a JSON array of {"t": table oid, "r": row}) the current role and JWT
--- claims may read, as the ordinal positions (1-based) of the readable ones. The server calls
--- it in a transaction switched to the subscriber's role and claims, as for a REST request.
+-- claims may read, as the ordinal positions (1-based) of the readable ones.
 --
 -- The row is judged as it was captured, not as it is now: a deleted row no longer exists,
 -- and a row changed again since must be judged on the version being sent. So the table's
@@ -178,9 +180,22 @@ begin
     end loop;
 end $$;
 
--- Only the visibility check is for the request roles; everything else is the server's.
+-- The check above in one statement for the server's request login, which may take the
+-- subscriber's role like for a REST request: role and claims hold for this statement's
+-- transaction only.
+create or replace function realtime_capture.readable_as(p_role text, p_claims text, p_rows jsonb)
+returns setof integer
+language plpgsql volatile as $$
+begin
+    perform set_config('role', p_role, true);
+    perform set_config('request.jwt.claims', p_claims, true);
+    return query select * from realtime_capture.readable(p_rows);
+end $$;
+
+-- Only the visibility check is for the request login and roles; the rest is the server's.
 revoke all on all functions in schema realtime_capture from public;
-grant usage on schema realtime_capture to anon, authenticated, service_role;
+grant usage on schema realtime_capture to authenticator, anon, authenticated, service_role;
+grant execute on function realtime_capture.readable_as(text, text, jsonb) to authenticator;
 grant execute on function realtime_capture.readable(jsonb) to anon, authenticated, service_role;
 
 do $$ begin perform realtime_capture.install(); end $$;

@@ -128,7 +128,7 @@ private slots:
         const Mensagem m = compor(dados(), QTimeZone("America/Sao_Paulo"), kAgora, QStringLiteral("id-1"));
         const Lida l = ler(m.bruta);
         QCOMPARE(l.cabecalhos.value("to"), QByteArray("=?UTF-8?B?") + QStringLiteral("João da Silva").toUtf8().toBase64() + "?= <joao@exemplo.com.br>");
-        QCOMPARE(l.cabecalhos.value("from"), QByteArray("\"Eventos Tarvela\" <eventos@tarvela.test>"));
+        QCOMPARE(l.cabecalhos.value("from"), QByteArray("Eventos Tarvela <eventos@tarvela.test>"));
         QCOMPARE(l.cabecalhos.value("date"), QByteArray("Sun, 01 Jun 2025 12:00:00 +0000"));
         QCOMPARE(l.cabecalhos.value("message-id"), QByteArray("<id-1@tarvela.test>"));
         QCOMPARE(decodificarPalavras(l.cabecalhos.value("subject")), QStringLiteral("Convite: Casamento <Ana & Pedro> - sáb., 14/06/2025 às 19:00"));
@@ -166,6 +166,14 @@ private slots:
         QVERIFY(!texto.contains(QStringLiteral("Sim: ")));
         QVERIFY(!texto.contains(QStringLiteral("Função")));
         QVERIFY(texto.contains(QStringLiteral("Onde: Espaço Jardim\r\n")));
+    }
+
+    void nomeComEspeciaisVaiEntreAspas()
+    {
+        Dados d = dados();
+        d.remetente.nome = QStringLiteral("Aurora, \"Eventos\"");
+        const Lida l = ler(compor(d, QTimeZone("America/Sao_Paulo"), kAgora, QStringLiteral("id-4")).bruta);
+        QCOMPARE(l.cabecalhos.value("from"), QByteArray("\"Aurora, \\\"Eventos\\\"\" <eventos@tarvela.test>"));
     }
 
     void nomeComQuebraNaoCriaCabecalho()

@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <signal.h>
+
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 struct Reply {
     int status = 0;
     QByteArray body;
+    QString error;
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
@@ -33,7 +36,7 @@ Reply send(const QByteArray &method, const QString &url, const QByteArray &body 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    Reply r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    Reply r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->errorString()};
     reply->deleteLater();
     return r;
 }
@@ -180,7 +183,7 @@ private slots:
         const QByteArray big(2 * 1024 * 1024, 'a');
         const Reply r = send("POST", m_server.url() + "/rest/v1/eventos", big,
                              {{"apikey", m_server.anonKey()}, {"Content-Type", "application/json"}});
-        QCOMPARE(r.status, 413);
+        QVERIFY2(r.status == 413, qPrintable(r.error));
         QVERIFY(!r.json().value("message").toString().isEmpty());
         // A lying Content-Length on a raw socket is refused from the header alone.
         const QByteArray raw = sendRaw(m_server.url(), "POST /rest/v1/eventos HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n{");
@@ -206,6 +209,44 @@ private slots:
         QVERIFY2(m_server.restart(), qPrintable(m_server.errorString()));
         QCOMPARE(m_server.anonKey(), key);
         QCOMPARE(send("GET", m_server.url() + "/rest/v1/eventos").status, 401);
+    }
+
+    void settingsFromTheConfigurationFile()
+    {
+        // A second server whose data folder carries a configuration file.
+        TestServer other;
+        QVERIFY2(other.start(), qPrintable(other.errorString()));
+        other.stop();
+        QFile conf(other.dataDir() + "/tarvela-server.conf");
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("master-email=Chefe@Empresa.com.br\nsite-url=https://site.example\n");
+        conf.close();
+        QVERIFY2(other.start(), qPrintable(other.errorString()));
+        QCOMPARE(other.clientJson().value("masterEmail").toString(), QStringLiteral("chefe@empresa.com.br"));
+        QCOMPARE(other.siteUrl(), QStringLiteral("https://site.example"));
+    }
+
+    void existingDatabaseThroughUrl()
+    {
+        // The cluster of the main server stands in for an existing PostgreSQL.
+        const QString url = QStringLiteral("postgresql:///postgres?host=%1/pg/run&user=postgres").arg(m_server.dataDir());
+        TestServer other({.extraArguments = {QStringLiteral("--database-url"), url}});
+        QVERIFY2(other.start(), qPrintable(other.errorString()));
+        QVERIFY(!QFile::exists(other.dataDir() + "/pg"));
+        QVERIFY(send("GET", other.url() + "/rest/v1/eventos", {}, {{"apikey", other.anonKey()}}).status == 200);
+    }
+
+    void clusterStopsWhenTheServerDies()
+    {
+        TestServer doomed;
+        QVERIFY2(doomed.start(), qPrintable(doomed.errorString()));
+        QFile pidFile(doomed.dataDir() + "/pg/data/postmaster.pid");
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
+        QVERIFY(postmaster > 0);
+        QVERIFY(::kill(postmaster, 0) == 0);
+        doomed.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(postmaster, 0) != 0, 20000);
     }
 
     void cleanupTestCase()

@@ -109,6 +109,16 @@ void TestServer::stop()
     m_process.reset();
 }
 
+void TestServer::kill()
+{
+    if (m_process && m_process->state() == QProcess::Running) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+    serverLog();
+    m_process.reset();
+}
+
 bool TestServer::restart()
 {
     stop();

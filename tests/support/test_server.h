@@ -34,6 +34,8 @@ public:
 
     bool start();
     void stop();
+    // Ends the server with SIGKILL, as a crash would (no clean-up of its own).
+    void kill();
     // Stops and starts again on the same data folder (and a new port).
     bool restart();
 

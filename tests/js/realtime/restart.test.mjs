@@ -32,8 +32,9 @@ test('after a restart the client rejoins and misses nothing once it refetches', 
     evento(server, 'Durante');
 
     await sub.until(() => sub.statuses.filter((s) => s === 'SUBSCRIBED').length === 2, 'the rejoin', 30_000);
-    const refetch = sql(server, `select nome from public.eventos order by nome`).map(([nome]) => nome);
-    assert.deepEqual(refetch, ['Antes', 'Durante']);
+    const { data, error } = await client.from('eventos').select('nome').order('nome');
+    assert.equal(error, null);
+    assert.deepEqual(data.map((e) => e.nome), ['Antes', 'Durante']);
     evento(server, 'Depois');
     await sub.until(() => sub.received.length === 2, 'the change after the rejoin');
     assert.deepEqual(sub.received.map(summary), ['INSERT eventos Antes', 'INSERT eventos Depois']);
