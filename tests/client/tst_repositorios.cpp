@@ -57,10 +57,10 @@ class TstRepositorios : public QObject
 {
     Q_OBJECT
 
-    quint16 _porta = portaLivre();
-    TestServer _servidor{TestServer::Options{
-        .masterEmail = emailDono,
-        .extraArguments = {u"--port"_s, QString::number(_porta)}}};
+    // A fixed port (not the harness's fresh one) so that a restart keeps the address the
+    // streams reconnect to.
+    quint16 _porta = 0;
+    std::unique_ptr<TestServer> _servidorDono;
     QTemporaryDir _pasta;
     std::unique_ptr<BackendClient> _admin;
 
@@ -69,7 +69,7 @@ class TstRepositorios : public QObject
         BackendOptions opcoes;
         opcoes.useKeychain = false;
         opcoes.sessionFolder = _pasta.filePath(subpasta);
-        return esperar(BackendClient::open(_servidor.url(), QString::fromLatin1(_servidor.anonKey()), opcoes));
+        return esperar(BackendClient::open(_servidorDono->url(), QString::fromLatin1(_servidorDono->anonKey()), opcoes));
     }
 
     QString novoEvento(const QString &nome, const QDateTime &inicio)
@@ -100,8 +100,16 @@ private slots:
     {
         // The application's own setting, read on first use, names the same master.
         qputenv("TARVELA_MASTER_EMAIL", emailDono.toUtf8());
-        QVERIFY2(_servidor.start(), qPrintable(_servidor.errorString()));
-        QCOMPARE(QUrl(_servidor.url()).port(), int(_porta));
+        // The free port may be taken by someone else before the server binds it: try again.
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            _porta = portaLivre();
+            _servidorDono = std::make_unique<TestServer>(TestServer::Options{
+                .masterEmail = emailDono, .extraArguments = {u"--port"_s, QString::number(_porta)}});
+            if (_servidorDono->start())
+                break;
+        }
+        QVERIFY2(_servidorDono->isRunning(), qPrintable(_servidorDono->errorString()));
+        QCOMPARE(QUrl(_servidorDono->url()).port(), int(_porta));
         _admin = abrir(u"admin"_s);
         const SignUpResult r =
             esperar(_admin->auth().signUp(emailDono, senha, QJsonObject{{u"nome"_s, u"Dono"_s}}));
@@ -324,7 +332,7 @@ private slots:
             usuario = r.user->id;
             esperar(client->auth().aguardarGravacao());
         }
-        const QString arquivo = _pasta.filePath(u"sessao/"_s + BackendClient::sessionKey(QUrl(_servidor.url())) + u".json"_s);
+        const QString arquivo = _pasta.filePath(u"sessao/"_s + BackendClient::sessionKey(QUrl(_servidorDono->url())) + u".json"_s);
         QFile f(arquivo);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QJsonObject guardada = QJsonDocument::fromJson(f.readAll()).object();
@@ -373,8 +381,8 @@ private slots:
         QVERIFY(ate(*itens, [](const QList<ItemChecklist> &l) { return l.size() == 2; }));
         QVERIFY(ate(*equipamentos, [](const QList<Equipamento> &) { return true; }));
 
-        QVERIFY2(_servidor.restart(), qPrintable(_servidor.errorString()));
-        QCOMPARE(QUrl(_servidor.url()).port(), int(_porta));
+        QVERIFY2(_servidorDono->restart(), qPrintable(_servidorDono->errorString()));
+        QCOMPARE(QUrl(_servidorDono->url()).port(), int(_porta));
         // Another client writes at once, before this one's streams have rejoined.
         auto outro = abrir(u"outro"_s);
         esperar(outro->auth().signInWithPassword(emailDono, senha));
