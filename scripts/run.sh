@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds tarvela-server, starts it on the per-user
+# data folder ($XDG_DATA_HOME/tarvela-server) with the demonstration data, prints the address,
+# the publishable key and the demonstration sign-ins, and keeps it running until Ctrl-C.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+build=${TARVELA_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target tarvela-server
+
+data="${XDG_DATA_HOME:-$HOME/.local/share}/tarvela-server"
+mkdir -p "$data"
+# As root the embedded PostgreSQL runs as the unprivileged "postgres" account, which must be
+# able to pass through the folders above the data folder (search permission, not listing).
+if [ "$(id -u)" = 0 ]; then
+  dir=$(dirname "$data")
+  while [ "$dir" != / ]; do
+    if [ -z "$(find "$dir" -maxdepth 0 -perm -o=x)" ]; then
+      echo "run: a conta postgres precisa atravessar $dir: chmod o+x $dir"
+      chmod o+x "$dir"
+    fi
+    dir=$(dirname "$dir")
+  done
+fi
+
+args=(--data-dir "$data" --demo)
+# The demonstration master account, unless the data folder's configuration names its own.
+if ! grep -qs '^master-email' "$data/tarvela-server.conf"; then
+  args+=(--master-email "${TARVELA_MASTER_EMAIL:-marina@aurora-eventos.example}")
+fi
+
+saida=$(mktemp)
+log="$data/tarvela-server.log"
+"$build/server/tarvela-server" "${args[@]}" >"$saida" 2>"$log" &
+pid=$!
+# Ctrl-C reaches the server too (same process group); it stops its database and exits.
+trap 'kill -TERM "$pid" 2>/dev/null || true' INT TERM
+trap 'rm -f "$saida"' EXIT
+
+# The server prints one JSON line (as DATA/client.json) once it is ready.
+until [ -s "$saida" ]; do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    cat "$log" >&2
+    wait "$pid" || exit $?
+    exit 1
+  fi
+  sleep 0.5
+done
+campo() { sed -n "s/.*\"$1\":\"\\([^\"]*\\)\".*/\\1/p" "$saida"; }
+
+echo
+echo "tarvela-server rodando (dados em $data)"
+echo "  endereço:          $(campo supabaseUrl)"
+echo "  chave publicável:  $(campo supabaseAnonKey)"
+echo
+cat "$data/demo-acessos.txt" 2>/dev/null || echo "(dados de demonstração indisponíveis: veja as mensagens acima)"
+echo
+echo "Ctrl-C para parar. Mensagens do servidor a seguir (e em $log)."
+# Whatever the server reports from now on.
+tail -n 0 -f --pid="$pid" "$log" >&2 &
+while kill -0 "$pid" 2>/dev/null; do
+  wait "$pid" || true
+done
