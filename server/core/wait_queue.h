@@ -26,7 +26,6 @@ class WaitQueue {
         std::coroutine_handle<> handle;  // cleared once resumed or when the waiter is destroyed
         std::optional<T> value;
         bool queued = false;
-        bool ownerGone = false;
     };
 
 public:
@@ -69,11 +68,8 @@ public:
     WaitQueue &operator=(const WaitQueue &) = delete;
     ~WaitQueue()
     {
-        while (!m_line.empty()) {
-            auto slot = take();
-            slot->ownerGone = true;
-            post(std::move(slot), T{});
-        }
+        while (!m_line.empty())
+            post(take(), T{});
     }
 
     Awaiter wait() { return Awaiter(this); }
@@ -96,8 +92,9 @@ private:
         QTimer::singleShot(0, [slot, owner = QPointer<QObject>(m_owner), queue = this] {
             if (auto handle = std::exchange(slot->handle, {})) {
                 handle.resume();
-            } else if (owner && !slot->ownerGone && slot->value) {
-                // The waiter went away before it could take what it was given.
+            } else if (owner && slot->value) {
+                // The waiter went away before it could take what it was given (the queue lives
+                // as long as its owner).
                 T value = std::move(*slot->value);
                 slot->value.reset();
                 queue->m_unclaimed(std::move(value));
