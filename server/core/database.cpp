@@ -1,6 +1,5 @@
 #include "core/database.h"
 
-#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QPointer>
 #include <libpq-fe.h>
@@ -55,6 +54,8 @@ Database::~Database()
 void Database::closeAll()
 {
     m_closed = true;
+    while (!m_waiters.empty())
+        m_waiters.serveOne(nullptr);  // they find the pool closed
     m_idle.clear();
     m_all.clear();
 }
@@ -96,12 +97,16 @@ QCoro::Task<DbLease> Database::acquire()
             }
             DbLease failed;
             failed.setError(PgError::connection(error));
-            emit connectionReleased();  // let another waiter try
+            wakeOneToRetry();
             co_return failed;
         }
-        co_await qCoro(this, &Database::connectionReleased);
-        if (!self)
+        PgConnection *given = co_await m_waiters.wait();
+        if (!self || m_closed)
             co_return DbLease{};
+        if (given && !given->isBroken())
+            co_return DbLease(this, given);
+        if (given)
+            giveBack(given);  // broke while on its way: drop it, someone may open a new one
     }
 }
 
@@ -111,7 +116,7 @@ void Database::giveBack(PgConnection *conn)
         return;
     if (conn->isBroken()) {
         std::erase_if(m_all, [conn](const auto &p) { return p.get() == conn; });
-        emit connectionReleased();
+        wakeOneToRetry();
         return;
     }
     if (!conn->isIdle() || conn->transactionOpen()) {
@@ -119,14 +124,31 @@ void Database::giveBack(PgConnection *conn)
         [](QPointer<Database> db, PgConnection *c) -> QCoro::Task<> {
             co_await c->exec(QByteArray("rollback"));
             if (db && !db->m_closed) {
-                db->m_idle.push_back(c);
-                emit db->connectionReleased();
+                if (c->isBroken())
+                    db->giveBack(c);
+                else
+                    db->handOut(c);
             }
         }(this, conn);
         return;
     }
-    m_idle.push_back(conn);
-    emit connectionReleased();
+    handOut(conn);
+}
+
+void Database::handOut(PgConnection *conn)
+{
+    if (m_closed)
+        return;
+    if (m_waiters.empty())
+        m_idle.push_back(conn);
+    else
+        m_waiters.serveOne(conn);
+}
+
+void Database::wakeOneToRetry()
+{
+    if (!m_closed && !m_waiters.empty())
+        m_waiters.serveOne(nullptr);
 }
 
 QCoro::Task<DbLease> Database::beginAs(QString role, QJsonObject claims)

@@ -13,6 +13,7 @@
 // the caller. A lease that is dropped inside an open transaction is rolled back before
 // its connection goes back to the pool; broken connections are replaced.
 #include "core/pg_connection.h"
+#include "core/wait_queue.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -68,12 +69,14 @@ public:
 
     void closeAll();
 
-signals:
-    void connectionReleased();
-
 private:
     friend class DbLease;
     void giveBack(PgConnection *conn);
+    // An idle connection goes to the first waiter, else back to the idle list.
+    void handOut(PgConnection *conn);
+    // A slot in the pool came free without a connection (one broke or could not be opened):
+    // the first waiter goes round again and may open a new one.
+    void wakeOneToRetry();
 
     QByteArray m_conninfo;
     int m_poolSize;
@@ -81,4 +84,6 @@ private:
     std::deque<PgConnection *> m_idle;
     int m_opening = 0;
     bool m_closed = false;
+    // Callers waiting for a connection; nullptr means "look again" rather than a connection.
+    WaitQueue<PgConnection *> m_waiters{this, [this](PgConnection *c) { c ? handOut(c) : wakeOneToRetry(); }};
 };

@@ -1,9 +1,7 @@
 #include "core/pg_connection.h"
 
 #include <QCoroSignal>
-#include <QCoroTimer>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <libpq-fe.h>
 
 using namespace std::chrono_literals;
@@ -118,15 +116,18 @@ QCoro::Task<PgResult> PgConnection::execScript(QByteArray sql)
 QCoro::Task<PgResult> PgConnection::run(QByteArray sql, PgParams params, bool script)
 {
     QPointer<PgConnection> self(this);
-    while (m_busy) {
-        co_await qCoro(this, &PgConnection::resultReady);
+    if (m_busy) {
+        // Our turn is handed over with m_busy still set.
+        co_await m_turnWait.wait();
         if (!self)
             co_return closedResult();
     }
-    if (isBroken())
-        co_return closedResult();
-
     m_busy = true;
+    if (isBroken()) {
+        passTurn();
+        co_return closedResult();
+    }
+
     m_current = PgResult{};
     m_haveResult = false;
     m_done = false;
@@ -141,27 +142,39 @@ QCoro::Task<PgResult> PgConnection::run(QByteArray sql, PgParams params, bool sc
         sent = PQsendQueryParams(m_conn, sql.constData(), int(params.size()), nullptr, values.data(), nullptr, nullptr, 0);
     }
     if (!sent) {
-        m_busy = false;
         m_broken = PQstatus(m_conn) != CONNECTION_OK;
         PgResult r;
         r.error = errorFrom(nullptr, m_conn);
-        emit resultReady();
+        passTurn();
         co_return r;
     }
     onWritable();  // flush what fits now; the write notifier does the rest
-    if (collectResults()) {
-        // finished synchronously (rare)
-    }
-    while (!m_done) {
-        co_await qCoro(this, &PgConnection::resultReady);
+    if (!m_done)
+        collectResults();  // finished synchronously (rare)
+    if (!m_done) {
+        co_await m_resultWait.wait();
         if (!self)
             co_return closedResult();
     }
     PgResult r = std::move(m_current);
-    m_busy = false;
-    // Wake one queued caller (and anyone waiting on the result); they re-check m_busy.
-    QTimer::singleShot(0, this, [this] { if (!m_busy) emit resultReady(); });
+    passTurn();
     co_return r;
+}
+
+// The statement is complete: wake its caller.
+void PgConnection::finishStatement()
+{
+    if (!m_resultWait.empty())
+        m_resultWait.serveOne(true);
+}
+
+// The connection is free again: the next caller in line gets it, else it goes idle.
+void PgConnection::passTurn()
+{
+    if (m_turnWait.empty())
+        m_busy = false;
+    else
+        m_turnWait.serveOne(true);
 }
 
 void PgConnection::onWritable()
@@ -176,7 +189,7 @@ void PgConnection::onWritable()
             if (m_busy && !m_done) {
                 m_current.error = errorFrom(nullptr, m_conn);
                 m_done = true;
-                emit resultReady();
+                finishStatement();
             }
         }
     }
@@ -190,13 +203,13 @@ void PgConnection::onReadable()
         if (m_busy && !m_done) {
             m_current.error = errorFrom(nullptr, m_conn);
             m_done = true;
-            emit resultReady();
+            finishStatement();
         }
         return;
     }
     drainNotifications();
     if (m_busy && !m_done && collectResults())
-        emit resultReady();
+        finishStatement();
 }
 
 void PgConnection::drainNotifications()

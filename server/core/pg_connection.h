@@ -7,6 +7,7 @@
 // Statements on one connection run one after another; a second exec() waits its turn.
 // LISTEN: emits notification(channel, payload) for NOTIFY messages that arrive.
 #include "core/pg_result.h"
+#include "core/wait_queue.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,7 +36,6 @@ public:
 
 signals:
     void notification(const QString &channel, const QString &payload);
-    void resultReady();
 
 private:
     explicit PgConnection(pg_conn *conn);
@@ -44,6 +44,8 @@ private:
     void onWritable();
     void drainNotifications();
     bool collectResults();
+    void finishStatement();
+    void passTurn();
 
     pg_conn *m_conn = nullptr;
     std::unique_ptr<QSocketNotifier> m_read;
@@ -53,4 +55,8 @@ private:
     PgResult m_current;
     bool m_haveResult = false;
     bool m_done = false;
+    // The running statement's caller, waiting for its result (at most one).
+    WaitQueue<bool> m_resultWait{this, [this](bool) { passTurn(); }};
+    // Callers waiting for their turn; the turn (m_busy) passes straight from one to the next.
+    WaitQueue<bool> m_turnWait{this, [this](bool) { passTurn(); }};
 };

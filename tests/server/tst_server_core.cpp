@@ -236,6 +236,39 @@ private slots:
         QVERIFY(send("GET", other.url() + "/rest/v1/eventos", {}, {{"apikey", other.anonKey()}}).status == 200);
     }
 
+    // Far more simultaneous requests than pooled connections: every request waits its turn for a
+    // connection, and connections freed in the same event-loop pass go to different waiters.
+    void manyRequestsOnASmallPool()
+    {
+        TestServer small({.extraArguments = {QStringLiteral("--pool-size"), QStringLiteral("2")}});
+        QVERIFY2(small.start(), qPrintable(small.errorString()));
+        const QUrl u(small.url());
+        const QByteArray request = "GET /rest/v1/eventos?select=id HTTP/1.1\r\nHost: x\r\napikey: " + small.anonKey()
+            + "\r\nConnection: close\r\n\r\n";
+        constexpr int count = 80;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        std::vector<QByteArray> answers(count);
+        int finished = 0;
+        for (int i = 0; i < count; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            QTcpSocket *raw = s.get();
+            QObject::connect(raw, &QTcpSocket::connected, raw, [raw, &request] { raw->write(request); });
+            QObject::connect(raw, &QTcpSocket::readyRead, raw, [raw, &answers, i] { answers[i] += raw->readAll(); });
+            QObject::connect(raw, &QTcpSocket::disconnected, raw, [&finished] { ++finished; });
+            QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [&finished](QAbstractSocket::SocketError e) {
+                if (e == QAbstractSocket::ConnectionRefusedError)  // never connected: no disconnected()
+                    ++finished;
+            });
+            raw->connectToHost(u.host(), quint16(u.port()));
+            sockets.push_back(std::move(s));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(finished >= count, 60000);
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(answers[i].startsWith("HTTP/1.1 200") && answers[i].endsWith("[]"), answers[i].constData());
+        QVERIFY2(small.isRunning(), small.serverLog().constData());
+        QCOMPARE(send("GET", small.url() + "/rest/v1/eventos", {}, {{"apikey", small.anonKey()}}).status, 200);
+    }
+
     void clusterStopsWhenTheServerDies()
     {
         TestServer doomed;
