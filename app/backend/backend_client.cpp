@@ -237,7 +237,7 @@ QCoro::Task<QJsonValue> BackendClient::invoke(QString function, QJsonObject body
     co_return resposta.corpoDecodificado();
 }
 
-std::unique_ptr<LiveStream> BackendClient::stream(LiveStreamSpec spec)
+std::unique_ptr<LiveStream> BackendClient::stream(LiveStreamRequest request)
 {
-    return std::make_unique<LiveStream>(this, std::move(spec));
+    return std::make_unique<LiveStream>(this, std::move(request));
 }

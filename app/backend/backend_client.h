@@ -121,7 +121,7 @@ public:
     QCoro::Task<QJsonValue> invoke(QString function, QJsonObject body);
 
     // A live list of rows, held (and dropped) by the screen that shows it.
-    std::unique_ptr<LiveStream> stream(LiveStreamSpec spec);
+    std::unique_ptr<LiveStream> stream(LiveStreamRequest request);
 
     // The key under which this backend's session is stored.
     static QString sessionKey(const QUrl &url);

@@ -36,28 +36,28 @@ QString textoDaFalha(const std::exception &erro)
     return QString::fromUtf8(erro.what());
 }
 
-LiveStream::LiveStream(BackendClient *client, LiveStreamSpec spec, QObject *parent)
-    : QObject(parent), _client(client), _spec(std::move(spec)),
-      _rows(_spec.primaryKey, _spec.orderColumn, _spec.eq)
+LiveStream::LiveStream(BackendClient *client, LiveStreamRequest request, QObject *parent)
+    : QObject(parent), _client(client), _request(std::move(request)),
+      _rows(_request.primaryKey, _request.orderColumn, _request.eq)
 {
     QJsonObject ligacao{{u"event"_s, u"*"_s},
                         {u"schema"_s, u"public"_s},
-                        {u"table"_s, _spec.table}};
+                        {u"table"_s, _request.table}};
     QJsonArray ligacoes;
-    if (_spec.eq) {
+    if (_request.eq) {
         ligacao.insert(u"filter"_s,
-                       u"%1=eq.%2"_s.arg(_spec.eq->first, _spec.eq->second));
+                       u"%1=eq.%2"_s.arg(_request.eq->first, _request.eq->second));
         ligacoes.append(ligacao);
         // A delete carries only the primary key unless the table keeps whole old rows, so it
         // may not match a filter on another column: deletes are taken from the whole table and
         // only rows of this list are removed.
         ligacoes.append(QJsonObject{{u"event"_s, u"DELETE"_s},
                                     {u"schema"_s, u"public"_s},
-                                    {u"table"_s, _spec.table}});
+                                    {u"table"_s, _request.table}});
     } else {
         ligacoes.append(ligacao);
     }
-    _channel = _client->realtime().join(u"public:"_s + _spec.table, ligacoes);
+    _channel = _client->realtime().join(u"public:"_s + _request.table, ligacoes);
     connect(_channel, &RealtimeChannel::subscribed, this, [this] {
         _inscrito = true;
         carregar();
@@ -84,14 +84,14 @@ QCoro::Task<> LiveStream::carregar()
     QSet<QString> vistas;
     QString falha;
     for (qsizetype inicio = 0;; inicio += tamanhoPagina) {
-        RestQuery consulta(_spec.table);
+        RestQuery consulta(_request.table);
         consulta.select();
-        if (_spec.eq)
-            consulta.eq(_spec.eq->first, _spec.eq->second);
-        if (!_spec.orderColumn.isEmpty())
-            consulta.order(_spec.orderColumn);
+        if (_request.eq)
+            consulta.eq(_request.eq->first, _request.eq->second);
+        if (!_request.orderColumn.isEmpty())
+            consulta.order(_request.orderColumn);
         // The key as the last order makes pages follow one another without gaps or repeats.
-        for (const QString &coluna : _spec.primaryKey)
+        for (const QString &coluna : _request.primaryKey)
             consulta.order(coluna);
         consulta.range(inicio, tamanhoPagina);
         QJsonArray pagina;
@@ -107,8 +107,8 @@ QCoro::Task<> LiveStream::carregar()
         for (const QJsonValue &valor : std::as_const(pagina)) {
             const QJsonObject linha = valor.toObject();
             // A row that moved between two pages is listed once; its change is replayed below.
-            if (!vistas.contains(chaveDe(linha, _spec.primaryKey))) {
-                vistas.insert(chaveDe(linha, _spec.primaryKey));
+            if (!vistas.contains(chaveDe(linha, _request.primaryKey))) {
+                vistas.insert(chaveDe(linha, _request.primaryKey));
                 linhas.append(linha);
             }
         }

@@ -19,7 +19,7 @@ class RealtimeChannel;
 
 // What a live stream follows: a table with its primary key, at most one equality filter and
 // at most one ascending order column.
-struct LiveStreamSpec
+struct LiveStreamRequest
 {
     QString table;
     QStringList primaryKey;
@@ -38,7 +38,7 @@ class LiveStream : public QObject
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
-    LiveStream(BackendClient *client, LiveStreamSpec spec, QObject *parent = nullptr);
+    LiveStream(BackendClient *client, LiveStreamRequest request, QObject *parent = nullptr);
     ~LiveStream() override;
 
     const QList<QJsonObject> &rows() const { return _rows.rows(); }
@@ -46,7 +46,7 @@ public:
     bool loading() const { return _loading; }
     // The last failure's text; empty once a complete list arrived after it.
     QString error() const { return _error; }
-    const LiveStreamSpec &spec() const { return _spec; }
+    const LiveStreamRequest &request() const { return _request; }
 
 signals:
     // The complete current list (rows()).
@@ -63,7 +63,7 @@ private:
     void emitir();
 
     QPointer<BackendClient> _client;
-    LiveStreamSpec _spec;
+    LiveStreamRequest _request;
     QPointer<RealtimeChannel> _channel;
     LiveRows _rows;
     QList<QJsonObject> _pendentes;

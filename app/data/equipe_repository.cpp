@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template<typename T>
-std::unique_ptr<LiveValue<QList<T>>> listaAoVivo(BackendClient *client, LiveStreamSpec spec)
+std::unique_ptr<LiveValue<QList<T>>> listaAoVivo(BackendClient *client, LiveStreamRequest request)
 {
-    return std::make_unique<LiveValue<QList<T>>>(client->stream(std::move(spec)),
+    return std::make_unique<LiveValue<QList<T>>>(client->stream(std::move(request)),
                                                   converterLinhaALinha<T>(&T::fromMap));
 }
 
