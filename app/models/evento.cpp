@@ -1,5 +1,7 @@
 #include "models/evento.h"
 
+#include "formatos.h"
+
 #include "models/colunas.h"
 #include "models/opcional_qml.h"
 
@@ -46,6 +48,20 @@ QJsonObject Evento::toMap() const
         {QStringLiteral("local_lat"), realOuNulo(_localLat)},
         {QStringLiteral("local_lng"), realOuNulo(_localLng)},
     };
+}
+
+QUrl Evento::linkMaps() const
+{
+    QList<QPair<QString, QString>> parametros = {
+        {QStringLiteral("api"), QStringLiteral("1")},
+        {QStringLiteral("query"),
+         _localEndereco ? _local + QStringLiteral(", ") + *_localEndereco : _local},
+    };
+    if (_localPlaceId)
+        parametros.append({QStringLiteral("query_place_id"), *_localPlaceId});
+    return QUrl(QStringLiteral("https://%1/maps/search/?%2")
+                    .arg(QLatin1String(hostGoogleMaps), Formatos::montarQuery(parametros)),
+                QUrl::StrictMode);
 }
 
 QVariant Evento::idQml() const { return opcionalParaQml(_id); }

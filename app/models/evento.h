@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <optional>
@@ -37,6 +38,11 @@ public:
     static Evento fromMap(const QJsonObject &linha);
     // The eleven columns other than id, nulls included.
     QJsonObject toMap() const;
+
+    // The place on Google Maps: a search for `local` (and the address when there is one),
+    // pinned to the place id when the place came from the place search.
+    QUrl linkMaps() const;
+    static constexpr const char *hostGoogleMaps = "www.google.com";
 
     const std::optional<QString> &id() const { return _id; }
     QString nome() const { return _nome; }

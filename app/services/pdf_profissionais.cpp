@@ -8,9 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
-#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -344,17 +343,8 @@ struct Documento
     }
 };
 
-void retangulo(HPDF_Page pagina, float alturaPagina, float x, float y, float largura, float altura,
-               Cor cor)
-{
-    HPDF_Page_SetRGBFill(pagina, cor.r, cor.g, cor.b);
-    HPDF_Page_Rectangle(pagina, x, alturaPagina - y - altura, largura, altura);
-    HPDF_Page_Fill(pagina);
-}
-
 // ---------------------------------------------------------------------------------------------
-// Layout: everything is measured and placed on pages first (the footer needs the page count),
-// then drawn. Positions are measured from the top of the page.
+// Layout.
 
 struct Linha
 {
@@ -393,24 +383,16 @@ QList<float> largurasColunas(const QList<Medida> &medidas, float disponivel)
         naturais[i] = medidas[i].natural + 2 * kFolgaX;
         minimas[i] = medidas[i].palavra + 2 * kFolgaX;
     }
-    // When the longest words do not fit side by side, the columns with the longest ones give
-    // way (their words are broken between characters) and the others keep their words whole.
-    QList<float> ordenadas = minimas;
-    std::sort(ordenadas.begin(), ordenadas.end());
-    float teto = std::numeric_limits<float>::infinity();
-    float sobra = disponivel;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (ordenadas[i] * float(n - i) > sobra) {
-            teto = sobra / float(n - i);
-            break;
-        }
-        sobra -= ordenadas[i];
-    }
     float somaNaturais = 0;
+    float somaMinimas = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        minimas[i] = std::min(minimas[i], teto);
         somaNaturais += naturais[i];
+        somaMinimas += minimas[i];
     }
+    // When the longest words cannot all stand whole side by side, no column is owed its longest
+    // word: those that need more than their share have their words broken between characters.
+    if (somaMinimas > disponivel)
+        minimas.fill(0);
     QList<float> larguras(n);
     if (somaNaturais <= disponivel) {
         // Everything fits on one line: share the spare width in proportion to the content.
@@ -445,6 +427,350 @@ QList<float> largurasColunas(const QList<Medida> &medidas, float disponivel)
     }
     return larguras;
 }
+
+// The team document: everything is measured and placed on pages first (the footer needs the
+// page count), then drawn. Positions are measured from the top of the page.
+class Relatorio
+{
+public:
+    Relatorio(const QList<CampoFicha> &colunas, const Evento &evento)
+    {
+        const bool paisagem = colunas.size() >= 5 || colunas.contains(CampoFicha::endereco);
+        _larguraPagina = paisagem ? kAlturaA4 : kLarguraA4;
+        _alturaPagina = paisagem ? kLarguraA4 : kAlturaA4;
+        _larguraUtil = _larguraPagina - 2 * kMargem;
+
+        HPDF_SetCompressionMode(_doc.pdf, HPDF_COMP_ALL);
+        for (auto [fonte, nome] :
+             {std::pair{&_normal, "Helvetica"}, {&_negrito, "Helvetica-Bold"}}) {
+            fonte->font = HPDF_GetFont(_doc.pdf, nome, "WinAnsiEncoding");
+            _doc.verificar();
+            for (int b = 0x20; b < 0x100; ++b) {
+                const HPDF_BYTE byte = HPDF_BYTE(b);
+                fonte->larguras[b] =
+                    float(HPDF_Font_TextWidth(fonte->font, &byte, 1).width) / 1000.f;
+            }
+        }
+        definirMetadados(evento);
+        montarCabecalho(evento);
+    }
+
+    // Measures every cell, sizes the columns and breaks the cells into lines.
+    void montarTabela(const QList<CampoFicha> &colunas, const QList<EntradaFicha> &entradas)
+    {
+        _secao = paraWinAnsi(QStringLiteral("Profissionais (%1)").arg(entradas.size()));
+        QList<QByteArray> cabecalhos{paraWinAnsi(QStringLiteral("Nome"))};
+        for (const CampoFicha campo : colunas)
+            cabecalhos.append(paraWinAnsi(rotulo(campo)));
+        _nColunas = cabecalhos.size();
+
+        QList<Medida> medidas(_nColunas);
+        auto medirCelula = [&](qsizetype coluna, const QByteArray &texto, const Fonte &fonte) {
+            const Medida m = medir(texto, fonte, kTamanhoTabela);
+            medidas[coluna].natural = std::max(medidas[coluna].natural, m.natural);
+            medidas[coluna].palavra = std::max(medidas[coluna].palavra, m.palavra);
+        };
+        for (qsizetype c = 0; c < _nColunas; ++c)
+            medirCelula(c, cabecalhos[c], _negrito);
+        QList<QList<QByteArray>> textos;
+        textos.reserve(entradas.size());
+        for (const EntradaFicha &entrada : entradas) {
+            QList<QByteArray> celulas;
+            celulas.reserve(_nColunas);
+            celulas.append(paraWinAnsi(entrada.profissional.nome()));
+            for (const CampoFicha campo : colunas)
+                celulas.append(paraWinAnsi(valorCampo(campo, entrada)));
+            for (qsizetype c = 0; c < _nColunas; ++c)
+                medirCelula(c, celulas[c], _normal);
+            textos.append(std::move(celulas));
+        }
+        _larguras = largurasColunas(medidas, _larguraUtil);
+        float x = kMargem;
+        for (const float largura : std::as_const(_larguras)) {
+            _xColunas.append(x);
+            x += largura;
+        }
+
+        _cabecalhoTabela = dividir(cabecalhos, _negrito);
+        _linhas.reserve(textos.size());
+        for (const QList<QByteArray> &celulas : std::as_const(textos))
+            _linhas.append(dividir(celulas, _normal));
+    }
+
+    // The heading row opens the table on every page, and is placed only together with at least
+    // part of a data row; a row moves whole to the next page when it fits there, and only a row
+    // taller than a page is split between its lines.
+    void paginar()
+    {
+        _paginas = QList<Pagina>(1);
+        float y = _topoCorpo + alturaLinha(kTamanhoSecao) + 6;
+        const float alturaCabecalho = alturaFragmento(_cabecalhoTabela.maxLinhas);
+        const qsizetype linhasPorPagina = std::max<qsizetype>(
+            1, qsizetype((_fimCorpo - _topoCorpo - alturaCabecalho - 2 * kFolgaY)
+                         / alturaLinha(kTamanhoTabela)));
+        bool cabecalhoNaPagina = false;
+        auto novaPagina = [&] {
+            _paginas.append(Pagina());
+            y = _topoCorpo;
+            cabecalhoNaPagina = false;
+        };
+        for (qsizetype i = 0; i < _linhas.size(); ++i) {
+            qsizetype primeira = 0;
+            const qsizetype total = _linhas[i].maxLinhas;
+            while (primeira < total) {
+                const float livre = _fimCorpo - y - (cabecalhoNaPagina ? 0 : alturaCabecalho);
+                const qsizetype restantes = total - primeira;
+                qsizetype quantas = restantes;
+                if (alturaFragmento(restantes) > livre) {
+                    // A fresh page gains nothing by moving on; the first page holds the
+                    // section title, so it is never fresh.
+                    const bool paginaLimpa = !cabecalhoNaPagina && _paginas.size() > 1;
+                    if (restantes <= linhasPorPagina && !paginaLimpa) {
+                        novaPagina();
+                        continue;
+                    }
+                    quantas = qsizetype((livre - 2 * kFolgaY) / alturaLinha(kTamanhoTabela));
+                    if (quantas <= 0) {
+                        if (!paginaLimpa) {
+                            novaPagina();
+                            continue;
+                        }
+                        quantas = 1; // nothing else fits anywhere: keep making progress
+                    }
+                    quantas = std::min(quantas, restantes);
+                }
+                if (!cabecalhoNaPagina) {
+                    _paginas.last().fragmentos.append(
+                        {-1, 0, _cabecalhoTabela.maxLinhas, true, y, alturaCabecalho});
+                    y += alturaCabecalho;
+                    cabecalhoNaPagina = true;
+                }
+                const float altura = alturaFragmento(quantas);
+                _paginas.last().fragmentos.append(
+                    {i, primeira, quantas, quantas == total, y, altura});
+                y += altura;
+                primeira += quantas;
+                if (primeira < total)
+                    novaPagina();
+            }
+        }
+    }
+
+    // Draws the pages and gives the finished document.
+    QByteArray desenhar()
+    {
+        for (qsizetype p = 0; p < _paginas.size(); ++p)
+            desenharPagina(p);
+        HPDF_SaveToStream(_doc.pdf);
+        _doc.verificar();
+        QByteArray bytes(qsizetype(HPDF_GetStreamSize(_doc.pdf)), Qt::Uninitialized);
+        HPDF_UINT32 tamanho = HPDF_UINT32(bytes.size());
+        HPDF_ReadFromStream(_doc.pdf, reinterpret_cast<HPDF_BYTE *>(bytes.data()), &tamanho);
+        _doc.verificar();
+        bytes.truncate(tamanho);
+        return bytes;
+    }
+
+private:
+    void definirMetadados(const Evento &evento)
+    {
+        HPDF_SetInfoAttr(_doc.pdf, HPDF_INFO_TITLE,
+                         paraPdfDoc(QStringLiteral("Equipe - ") + evento.nome()).constData());
+        HPDF_SetInfoAttr(_doc.pdf, HPDF_INFO_AUTHOR, "Tarvela");
+        const QDateTime agora = QDateTime::currentDateTime();
+        const int deslocamento = agora.offsetFromUtc() / 60;
+        HPDF_Date data{};
+        data.year = agora.date().year();
+        data.month = agora.date().month();
+        data.day = agora.date().day();
+        data.hour = agora.time().hour();
+        data.minutes = agora.time().minute();
+        data.seconds = agora.time().second();
+        data.ind = deslocamento == 0 ? 'Z' : (deslocamento > 0 ? '+' : '-');
+        data.off_hour = std::abs(deslocamento) / 60;
+        data.off_minutes = std::abs(deslocamento) % 60;
+        HPDF_SetInfoDateAttr(_doc.pdf, HPDF_INFO_CREATION_DATE, data);
+        _doc.verificar();
+    }
+
+    // The header, the same on every page: name, dates, place line, accent bar.
+    void montarCabecalho(const Evento &evento)
+    {
+        _titulo = quebrar(paraWinAnsi(evento.nome()), _negrito, kTamanhoTitulo, _larguraUtil);
+        _periodo = quebrar(paraWinAnsi(Formatos::dataHora(evento.inicio()) + QStringLiteral(" até ")
+                                       + Formatos::dataHora(evento.termino())),
+                           _normal, kTamanhoSubtitulo, _larguraUtil);
+        QStringList partes;
+        if (!evento.local().trimmed().isEmpty())
+            partes.append(evento.local());
+        if (evento.localEndereco() && !evento.localEndereco()->trimmed().isEmpty())
+            partes.append(*evento.localEndereco());
+        if (!partes.isEmpty())
+            _local = quebrar(paraWinAnsi(partes.join(QStringLiteral(" - "))), _normal,
+                             kTamanhoSubtitulo, _larguraUtil);
+        _yBarra = kMargem + float(_titulo.size()) * alturaLinha(kTamanhoTitulo) + 4
+                  + float(_periodo.size() + _local.size()) * alturaLinha(kTamanhoSubtitulo) + 6;
+        _topoCorpo = _yBarra + 2 + 10;
+        _fimCorpo = _alturaPagina - kMargem - alturaLinha(kTamanhoRodape) - kFolgaRodape;
+    }
+
+    Linha dividir(const QList<QByteArray> &celulas, const Fonte &fonte) const
+    {
+        Linha linha;
+        linha.celulas.reserve(_nColunas);
+        for (qsizetype c = 0; c < _nColunas; ++c) {
+            linha.celulas.append(
+                quebrar(celulas[c], fonte, kTamanhoTabela, _larguras[c] - 2 * kFolgaX));
+            linha.maxLinhas = std::max(linha.maxLinhas, linha.celulas.last().size());
+        }
+        return linha;
+    }
+
+    void definirCor(Cor cor) { HPDF_Page_SetRGBFill(_pagina, cor.r, cor.g, cor.b); }
+
+    void retangulo(float y, float altura, Cor cor)
+    {
+        definirCor(cor);
+        HPDF_Page_Rectangle(_pagina, kMargem, _alturaPagina - y - altura, _larguraUtil, altura);
+        HPDF_Page_Fill(_pagina);
+    }
+
+    // One line of text whose line box starts at `topo`.
+    void escrever(const Fonte &fonte, float tamanho, float x, float topo, const QByteArray &texto)
+    {
+        if (texto.isEmpty())
+            return;
+        if (&fonte != _fonteAtual || tamanho != _tamanhoAtual) {
+            HPDF_Page_SetFontAndSize(_pagina, fonte.font, tamanho);
+            _fonteAtual = &fonte;
+            _tamanhoAtual = tamanho;
+        }
+        HPDF_Page_TextOut(_pagina, x, _alturaPagina - topo - linhaBase(tamanho), texto.constData());
+    }
+
+    float escreverBloco(const QList<QByteArray> &linhas, const Fonte &fonte, float tamanho, float topo)
+    {
+        for (const QByteArray &l : linhas) {
+            escrever(fonte, tamanho, kMargem, topo, l);
+            topo += alturaLinha(tamanho);
+        }
+        return topo;
+    }
+
+    void desenharPagina(qsizetype p)
+    {
+        const Pagina &pagina = _paginas[p];
+        _pagina = HPDF_AddPage(_doc.pdf);
+        _doc.verificar();
+        HPDF_Page_SetWidth(_pagina, _larguraPagina);
+        HPDF_Page_SetHeight(_pagina, _alturaPagina);
+
+        // Fills and lines first, so that text is drawn over them in one text object.
+        retangulo(_yBarra, 2, kDestaque);
+        for (const Fragmento &frag : pagina.fragmentos) {
+            if (frag.linha < 0)
+                retangulo(frag.y, frag.altura, kDestaque);
+            else if (frag.linha % 2 == 1)
+                retangulo(frag.y, frag.altura, kZebra);
+        }
+        // A thin line between two data rows on the same page; no frame, no vertical lines.
+        HPDF_Page_SetLineWidth(_pagina, 0.5f);
+        HPDF_Page_SetRGBStroke(_pagina, kLinha.r, kLinha.g, kLinha.b);
+        bool haLinhas = false;
+        for (qsizetype f = 1; f < pagina.fragmentos.size(); ++f) {
+            if (pagina.fragmentos[f - 1].linha < 0)
+                continue;
+            const float y = _alturaPagina - pagina.fragmentos[f].y;
+            HPDF_Page_MoveTo(_pagina, kMargem, y);
+            HPDF_Page_LineTo(_pagina, kMargem + _larguraUtil, y);
+            haLinhas = true;
+        }
+        if (haLinhas)
+            HPDF_Page_Stroke(_pagina);
+
+        HPDF_Page_BeginText(_pagina);
+        _fonteAtual = nullptr;
+        definirCor(kPreto);
+        const float topo = escreverBloco(_titulo, _negrito, kTamanhoTitulo, kMargem) + 4;
+        escreverBloco(_local, _normal, kTamanhoSubtitulo,
+                      escreverBloco(_periodo, _normal, kTamanhoSubtitulo, topo));
+        if (p == 0) {
+            escrever(_negrito, kTamanhoSecao, kMargem, _topoCorpo, _secao);
+            if (_linhas.isEmpty())
+                escrever(_normal, kTamanhoSubtitulo, kMargem,
+                         _topoCorpo + alturaLinha(kTamanhoSecao) + 6,
+                         paraWinAnsi(QStringLiteral("Nenhum profissional na lista.")));
+        }
+        for (const Fragmento &frag : pagina.fragmentos)
+            desenharFragmento(frag);
+
+        definirCor(kCinzaRodape);
+        const float yRodape = _alturaPagina - kMargem - alturaLinha(kTamanhoRodape);
+        escrever(_normal, kTamanhoRodape, kMargem, yRodape,
+                 paraWinAnsi(QStringLiteral("Gerado em ")
+                             + Formatos::dataHora(QDateTime::currentDateTime())));
+        const QByteArray numero =
+            paraWinAnsi(QStringLiteral("Página %1 de %2").arg(p + 1).arg(_paginas.size()));
+        escrever(_normal, kTamanhoRodape,
+                 kMargem + _larguraUtil - _normal.largura(numero, kTamanhoRodape), yRodape,
+                 numero);
+        HPDF_Page_EndText(_pagina);
+        _doc.verificar();
+    }
+
+    void desenharFragmento(const Fragmento &frag)
+    {
+        const bool ehCabecalho = frag.linha < 0;
+        const Linha &linha = ehCabecalho ? _cabecalhoTabela : _linhas[frag.linha];
+        const Fonte &fonte = ehCabecalho ? _negrito : _normal;
+        definirCor(ehCabecalho ? kBranco : kPreto);
+        for (qsizetype c = 0; c < _nColunas; ++c) {
+            const QList<QByteArray> &celula = linha.celulas[c];
+            const qsizetype fim = std::min(celula.size(), frag.primeira + frag.quantas);
+            // A whole row centres each cell's lines vertically; the parts of a split row start
+            // at the top.
+            float topo = frag.y + kFolgaY;
+            if (frag.inteiro)
+                topo += float(linha.maxLinhas - celula.size()) * alturaLinha(kTamanhoTabela) / 2;
+            for (qsizetype k = frag.primeira; k < fim; ++k) {
+                const float x =
+                    ehCabecalho
+                        ? _xColunas[c]
+                              + (_larguras[c] - fonte.largura(celula[k], kTamanhoTabela)) / 2
+                        : _xColunas[c] + kFolgaX;
+                escrever(fonte, kTamanhoTabela, x, topo, celula[k]);
+                topo += alturaLinha(kTamanhoTabela);
+            }
+        }
+    }
+
+    Documento _doc;
+    Fonte _normal;
+    Fonte _negrito;
+    float _larguraPagina = 0;
+    float _alturaPagina = 0;
+    float _larguraUtil = 0;
+
+    QList<QByteArray> _titulo;
+    QList<QByteArray> _periodo;
+    QList<QByteArray> _local;
+    float _yBarra = 0;
+    float _topoCorpo = 0;
+    float _fimCorpo = 0;
+
+    QByteArray _secao;
+    qsizetype _nColunas = 0;
+    QList<float> _larguras;
+    QList<float> _xColunas;
+    Linha _cabecalhoTabela;
+    QList<Linha> _linhas;
+    QList<Pagina> _paginas;
+
+    // Drawing state of the current page.
+    HPDF_Page _pagina = nullptr;
+    const Fonte *_fonteAtual = nullptr;
+    float _tamanhoAtual = 0;
+};
 
 } // namespace
 
@@ -522,291 +848,8 @@ QByteArray gerarPdfEquipe(const QList<CampoFicha> &campos, const Evento &evento,
         if (campos.contains(campo))
             colunas.append(campo);
     }
-    const bool paisagem = colunas.size() >= 5 || colunas.contains(CampoFicha::endereco);
-    const float larguraPagina = paisagem ? kAlturaA4 : kLarguraA4;
-    const float alturaPagina = paisagem ? kLarguraA4 : kAlturaA4;
-    const float larguraUtil = larguraPagina - 2 * kMargem;
-
-    Documento doc;
-    HPDF_SetCompressionMode(doc.pdf, HPDF_COMP_ALL);
-    Fonte normal;
-    Fonte negrito;
-    for (auto [fonte, nome] : {std::pair{&normal, "Helvetica"}, {&negrito, "Helvetica-Bold"}}) {
-        fonte->font = HPDF_GetFont(doc.pdf, nome, "WinAnsiEncoding");
-        doc.verificar();
-        for (int b = 0x20; b < 0x100; ++b) {
-            const HPDF_BYTE byte = HPDF_BYTE(b);
-            fonte->larguras[b] = float(HPDF_Font_TextWidth(fonte->font, &byte, 1).width) / 1000.f;
-        }
-    }
-
-    // Metadata.
-    HPDF_SetInfoAttr(doc.pdf, HPDF_INFO_TITLE,
-                     paraPdfDoc(QStringLiteral("Equipe - ") + evento.nome()).constData());
-    HPDF_SetInfoAttr(doc.pdf, HPDF_INFO_AUTHOR, "Tarvela");
-    {
-        const QDateTime agora = QDateTime::currentDateTime();
-        const QDate dia = agora.date();
-        const QTime hora = agora.time();
-        const int deslocamento = agora.offsetFromUtc() / 60;
-        HPDF_Date data{};
-        data.year = dia.year();
-        data.month = dia.month();
-        data.day = dia.day();
-        data.hour = hora.hour();
-        data.minutes = hora.minute();
-        data.seconds = hora.second();
-        data.ind = deslocamento == 0 ? 'Z' : (deslocamento > 0 ? '+' : '-');
-        data.off_hour = std::abs(deslocamento) / 60;
-        data.off_minutes = std::abs(deslocamento) % 60;
-        HPDF_SetInfoDateAttr(doc.pdf, HPDF_INFO_CREATION_DATE, data);
-    }
-    doc.verificar();
-
-    // Header, the same on every page.
-    const QList<QByteArray> titulo =
-        quebrar(paraWinAnsi(evento.nome()), negrito, kTamanhoTitulo, larguraUtil);
-    const QList<QByteArray> periodo = quebrar(
-        paraWinAnsi(Formatos::dataHora(evento.inicio()) + QStringLiteral(" até ")
-                    + Formatos::dataHora(evento.termino())),
-        normal, kTamanhoSubtitulo, larguraUtil);
-    QStringList partesLocal;
-    if (!evento.local().trimmed().isEmpty())
-        partesLocal.append(evento.local());
-    if (evento.localEndereco() && !evento.localEndereco()->trimmed().isEmpty())
-        partesLocal.append(*evento.localEndereco());
-    const QString textoLocal = partesLocal.join(QStringLiteral(" - "));
-    const QList<QByteArray> local = textoLocal.isEmpty()
-                                        ? QList<QByteArray>()
-                                        : quebrar(paraWinAnsi(textoLocal), normal,
-                                                  kTamanhoSubtitulo, larguraUtil);
-    const float alturaCabecalho = float(titulo.size()) * alturaLinha(kTamanhoTitulo) + 4
-                                  + float(periodo.size() + local.size())
-                                        * alturaLinha(kTamanhoSubtitulo)
-                                  + 6 + 2 + 10;
-    const float topoCorpo = kMargem + alturaCabecalho;
-    const float fimCorpo =
-        alturaPagina - kMargem - alturaLinha(kTamanhoRodape) - kFolgaRodape;
-
-    const QByteArray secao = paraWinAnsi(
-        QStringLiteral("Profissionais (%1)").arg(entradas.size()));
-    const QByteArray semEntradas = paraWinAnsi(QStringLiteral("Nenhum profissional na lista."));
-
-    // Table: measure every cell, size the columns, then break the cells into lines.
-    QList<QByteArray> cabecalhos{paraWinAnsi(QStringLiteral("Nome"))};
-    for (const CampoFicha campo : colunas)
-        cabecalhos.append(paraWinAnsi(rotulo(campo)));
-    const qsizetype nColunas = cabecalhos.size();
-    QList<QList<QByteArray>> textos;
-    textos.reserve(entradas.size());
-    QList<Medida> medidas(nColunas);
-    auto medirCelula = [&](qsizetype coluna, const QByteArray &texto, const Fonte &fonte) {
-        const Medida m = medir(texto, fonte, kTamanhoTabela);
-        medidas[coluna].natural = std::max(medidas[coluna].natural, m.natural);
-        medidas[coluna].palavra = std::max(medidas[coluna].palavra, m.palavra);
-    };
-    for (qsizetype c = 0; c < nColunas; ++c)
-        medirCelula(c, cabecalhos[c], negrito);
-    for (const EntradaFicha &entrada : entradas) {
-        QList<QByteArray> celulas;
-        celulas.reserve(nColunas);
-        celulas.append(paraWinAnsi(entrada.profissional.nome()));
-        for (const CampoFicha campo : colunas)
-            celulas.append(paraWinAnsi(valorCampo(campo, entrada)));
-        for (qsizetype c = 0; c < nColunas; ++c)
-            medirCelula(c, celulas[c], normal);
-        textos.append(std::move(celulas));
-    }
-    const QList<float> larguras = largurasColunas(medidas, larguraUtil);
-
-    auto dividir = [&](const QList<QByteArray> &celulas, const Fonte &fonte) {
-        Linha linha;
-        linha.celulas.reserve(nColunas);
-        for (qsizetype c = 0; c < nColunas; ++c) {
-            linha.celulas.append(
-                quebrar(celulas[c], fonte, kTamanhoTabela, larguras[c] - 2 * kFolgaX));
-            linha.maxLinhas = std::max(linha.maxLinhas, linha.celulas.last().size());
-        }
-        return linha;
-    };
-    const Linha cabecalho = dividir(cabecalhos, negrito);
-    QList<Linha> linhas;
-    linhas.reserve(textos.size());
-    for (const QList<QByteArray> &celulas : std::as_const(textos))
-        linhas.append(dividir(celulas, normal));
-    textos.clear();
-
-    // Pages. The heading row opens the table on every page, and is placed only together with
-    // at least part of a data row; a row moves whole to the next page when it fits there, and
-    // only a row taller than a page is split between its lines.
-    QList<Pagina> paginas(1);
-    float y = topoCorpo + alturaLinha(kTamanhoSecao) + 6;
-    const float alturaCabecalhoTabela = alturaFragmento(cabecalho.maxLinhas);
-    const qsizetype linhasPorPagina = std::max<qsizetype>(
-        1, qsizetype((fimCorpo - topoCorpo - alturaCabecalhoTabela - 2 * kFolgaY)
-                     / alturaLinha(kTamanhoTabela)));
-    bool cabecalhoNaPagina = false;
-    auto novaPagina = [&] {
-        paginas.append(Pagina());
-        y = topoCorpo;
-        cabecalhoNaPagina = false;
-    };
-    for (qsizetype i = 0; i < linhas.size(); ++i) {
-        qsizetype primeira = 0;
-        const qsizetype total = linhas[i].maxLinhas;
-        while (primeira < total) {
-            const float espacoCabecalho = cabecalhoNaPagina ? 0 : alturaCabecalhoTabela;
-            const float livre = fimCorpo - y - espacoCabecalho;
-            const qsizetype restantes = total - primeira;
-            qsizetype quantas = restantes;
-            if (alturaFragmento(restantes) > livre) {
-                // A fresh page gains nothing by moving on; the first page holds the section
-                // title, so it is never fresh.
-                const bool paginaLimpa = !cabecalhoNaPagina && paginas.size() > 1;
-                if (restantes <= linhasPorPagina && !paginaLimpa) {
-                    novaPagina();
-                    continue;
-                }
-                quantas = qsizetype((livre - 2 * kFolgaY) / alturaLinha(kTamanhoTabela));
-                if (quantas <= 0) {
-                    if (!paginaLimpa) {
-                        novaPagina();
-                        continue;
-                    }
-                    quantas = 1; // nothing else fits anywhere: keep making progress
-                }
-                quantas = std::min(quantas, restantes);
-            }
-            if (!cabecalhoNaPagina) {
-                paginas.last().fragmentos.append(
-                    {-1, 0, cabecalho.maxLinhas, true, y, alturaCabecalhoTabela});
-                y += alturaCabecalhoTabela;
-                cabecalhoNaPagina = true;
-            }
-            const float altura = alturaFragmento(quantas);
-            paginas.last().fragmentos.append({i, primeira, quantas, quantas == total, y, altura});
-            y += altura;
-            primeira += quantas;
-            if (primeira < total)
-                novaPagina();
-        }
-    }
-
-    // Drawing.
-    const QByteArray totalPaginas = QByteArray::number(paginas.size());
-    float xColuna0 = kMargem;
-    QList<float> xColunas;
-    for (const float largura : larguras) {
-        xColunas.append(xColuna0);
-        xColuna0 += largura;
-    }
-    for (qsizetype p = 0; p < paginas.size(); ++p) {
-        const Pagina &pagina = paginas[p];
-        HPDF_Page pg = HPDF_AddPage(doc.pdf);
-        doc.verificar();
-        HPDF_Page_SetWidth(pg, larguraPagina);
-        HPDF_Page_SetHeight(pg, alturaPagina);
-
-        // Fills and lines first, so that text is drawn over them in one text object.
-        const float yBarra = topoCorpo - 10 - 2;
-        retangulo(pg, alturaPagina, kMargem, yBarra, larguraUtil, 2, kDestaque);
-        for (const Fragmento &frag : pagina.fragmentos) {
-            if (frag.linha < 0)
-                retangulo(pg, alturaPagina, kMargem, frag.y, larguraUtil, frag.altura, kDestaque);
-            else if (frag.linha % 2 == 1)
-                retangulo(pg, alturaPagina, kMargem, frag.y, larguraUtil, frag.altura, kZebra);
-        }
-        // A thin line between two data rows on the same page; no frame, no vertical lines.
-        HPDF_Page_SetLineWidth(pg, 0.5f);
-        HPDF_Page_SetRGBStroke(pg, kLinha.r, kLinha.g, kLinha.b);
-        bool haLinhas = false;
-        for (qsizetype f = 1; f < pagina.fragmentos.size(); ++f) {
-            if (pagina.fragmentos[f - 1].linha < 0)
-                continue;
-            const float yLinha = alturaPagina - pagina.fragmentos[f].y;
-            HPDF_Page_MoveTo(pg, kMargem, yLinha);
-            HPDF_Page_LineTo(pg, kMargem + larguraUtil, yLinha);
-            haLinhas = true;
-        }
-        if (haLinhas)
-            HPDF_Page_Stroke(pg);
-
-        HPDF_Page_BeginText(pg);
-        const Fonte *fonteAtual = nullptr;
-        float tamanhoAtual = 0;
-        auto escrever = [&](const Fonte &fonte, float tamanho, float x, float topo,
-                            const QByteArray &texto) {
-            if (texto.isEmpty())
-                return;
-            if (&fonte != fonteAtual || tamanho != tamanhoAtual) {
-                HPDF_Page_SetFontAndSize(pg, fonte.font, tamanho);
-                fonteAtual = &fonte;
-                tamanhoAtual = tamanho;
-            }
-            HPDF_Page_TextOut(pg, x, alturaPagina - topo - linhaBase(tamanho), texto.constData());
-        };
-        HPDF_Page_SetRGBFill(pg, kPreto.r, kPreto.g, kPreto.b);
-        float yTexto = kMargem;
-        for (const QByteArray &l : titulo) {
-            escrever(negrito, kTamanhoTitulo, kMargem, yTexto, l);
-            yTexto += alturaLinha(kTamanhoTitulo);
-        }
-        yTexto += 4;
-        for (const QList<QByteArray> *bloco : {&periodo, &local}) {
-            for (const QByteArray &l : *bloco) {
-                escrever(normal, kTamanhoSubtitulo, kMargem, yTexto, l);
-                yTexto += alturaLinha(kTamanhoSubtitulo);
-            }
-        }
-        if (p == 0) {
-            escrever(negrito, kTamanhoSecao, kMargem, topoCorpo, secao);
-            if (linhas.isEmpty())
-                escrever(normal, kTamanhoSubtitulo, kMargem,
-                         topoCorpo + alturaLinha(kTamanhoSecao) + 6, semEntradas);
-        }
-        for (const Fragmento &frag : pagina.fragmentos) {
-            const bool ehCabecalho = frag.linha < 0;
-            const Linha &linha = ehCabecalho ? cabecalho : linhas[frag.linha];
-            const Fonte &fonte = ehCabecalho ? negrito : normal;
-            const Cor cor = ehCabecalho ? kBranco : kPreto;
-            HPDF_Page_SetRGBFill(pg, cor.r, cor.g, cor.b);
-            for (qsizetype c = 0; c < nColunas; ++c) {
-                const QList<QByteArray> &celula = linha.celulas[c];
-                const qsizetype fim = std::min(celula.size(), frag.primeira + frag.quantas);
-                // A whole row centres each cell's lines vertically; the parts of a split row
-                // start at the top.
-                float topo = frag.y + kFolgaY;
-                if (frag.inteiro)
-                    topo += float(linha.maxLinhas - celula.size()) * alturaLinha(kTamanhoTabela) / 2;
-                for (qsizetype k = frag.primeira; k < fim; ++k) {
-                    float x = xColunas[c] + kFolgaX;
-                    if (ehCabecalho)
-                        x = xColunas[c] + (larguras[c] - fonte.largura(celula[k], kTamanhoTabela)) / 2;
-                    escrever(fonte, kTamanhoTabela, x, topo, celula[k]);
-                    topo += alturaLinha(kTamanhoTabela);
-                }
-            }
-        }
-        // Footer.
-        HPDF_Page_SetRGBFill(pg, kCinzaRodape.r, kCinzaRodape.g, kCinzaRodape.b);
-        const float yRodape = alturaPagina - kMargem - alturaLinha(kTamanhoRodape);
-        escrever(normal, kTamanhoRodape, kMargem, yRodape,
-                 paraWinAnsi(QStringLiteral("Gerado em ")
-                             + Formatos::dataHora(QDateTime::currentDateTime())));
-        const QByteArray numero =
-            "P\xE1gina " + QByteArray::number(p + 1) + " de " + totalPaginas;
-        escrever(normal, kTamanhoRodape,
-                 kMargem + larguraUtil - normal.largura(numero, kTamanhoRodape), yRodape, numero);
-        HPDF_Page_EndText(pg);
-        doc.verificar();
-    }
-
-    HPDF_SaveToStream(doc.pdf);
-    doc.verificar();
-    QByteArray bytes(qsizetype(HPDF_GetStreamSize(doc.pdf)), Qt::Uninitialized);
-    HPDF_UINT32 tamanho = HPDF_UINT32(bytes.size());
-    HPDF_ReadFromStream(doc.pdf, reinterpret_cast<HPDF_BYTE *>(bytes.data()), &tamanho);
-    doc.verificar();
-    bytes.truncate(tamanho);
-    return bytes;
+    Relatorio relatorio(colunas, evento);
+    relatorio.montarTabela(colunas, entradas);
+    relatorio.paginar();
+    return relatorio.desenhar();
 }

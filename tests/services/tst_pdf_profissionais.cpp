@@ -4,6 +4,7 @@
 
 #include "formatos.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@ struct Lido
     QStringList paginas;         // pdftotext -layout, one text per page
     QList<QSizeF> tamanhos;      // page sizes in points
     QList<Palavra> palavras;     // pdftotext -bbox, words with their boxes
+    QImage primeira;             // pdftoppm at 72 dpi: one pixel per point
 };
 
 QString executar(const QString &programa, const QStringList &argumentos)
@@ -36,7 +38,8 @@ QString executar(const QString &programa, const QStringList &argumentos)
     return QString::fromUtf8(processo.readAllStandardOutput());
 }
 
-Lido ler(const QByteArray &pdf)
+// With `imagem`, also a picture of the first page.
+Lido ler(const QByteArray &pdf, bool imagem = false)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("equipe.pdf"));
@@ -52,6 +55,14 @@ Lido ler(const QByteArray &pdf)
                        .split(QLatin1Char('\f'));
     if (lido.paginas.last().trimmed().isEmpty())
         lido.paginas.removeLast();
+
+    if (imagem) {
+        executar(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                  QStringLiteral("-singlefile"), arquivo, pasta.filePath(QStringLiteral("pagina"))});
+        lido.primeira.load(pasta.filePath(QStringLiteral("pagina.png")));
+    }
 
     const QString bbox =
         executar(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), arquivo, QStringLiteral("-")});
@@ -343,6 +354,8 @@ private slots:
                                         << QStringLiteral("Família ? Souza");
         QTest::newRow("emoji com seletor") << QStringLiteral("Bia ❤️") << QStringLiteral("Bia ?");
         QTest::newRow("outras escritas") << QStringLiteral("李 Łukasz") << QStringLiteral("? ?ukasz");
+        QTest::newRow("parênteses e barra invertida") << QStringLiteral("Ana (Bia) \\ Souza")
+                                                      << QStringLiteral("Ana (Bia) \\ Souza");
         QTest::newRow("controles") << QStringLiteral("Ana\tPaula\x01Souza") << QStringLiteral("Ana Paula Souza");
     }
     void caracteres()
@@ -403,6 +416,8 @@ private slots:
             if (p.texto == QStringLiteral("Nome") && !baseCabecalho.contains(p.pagina))
                 baseCabecalho[p.pagina] = p.yMax;
         }
+        // The short columns beside the long one keep their texts whole.
+        QVERIFY(xEsquerda > 0 && xDireita < 1e9);
         QList<Palavra> coluna;
         for (const Palavra &p : lido.palavras) {
             if (p.xMin > xEsquerda && p.xMax < xDireita && p.yMin > baseCabecalho.value(p.pagina, 1e9)
@@ -413,6 +428,51 @@ private slots:
         esperado.remove(QLatin1Char(' '));
         QCOMPARE(juntar(coluna), esperado);
         QVERIFY(simples(lido.paginas.last()).contains(QStringLiteral("Zuleica")));
+    }
+
+    // The heading row on the accent colour, every second data row light grey, the others
+    // white, and grey lines between rows.
+    void cores()
+    {
+        QList<EntradaFicha> entradas;
+        for (int i = 1; i <= 4; ++i)
+            entradas.append(entrada(QStringLiteral("Pessoa%1").arg(i), QStringLiteral("Garçom")));
+        const Lido lido = ler(gerarPdfEquipe({CampoFicha::categoria}, festa(), entradas), true);
+        QVERIFY(!lido.primeira.isNull());
+        // Left of the text inside each row, where only the background shows.
+        auto fundo = [&](const QString &palavra) {
+            for (const Palavra &p : lido.palavras) {
+                if (p.pagina == 1 && p.texto == palavra)
+                    return lido.primeira.pixelColor(30, int((p.yMin + p.yMax) / 2)).name();
+            }
+            return QStringLiteral("(sem %1)").arg(palavra);
+        };
+        QCOMPARE(fundo(QStringLiteral("Categoria")), QStringLiteral("#f26a1b"));
+        QCOMPARE(fundo(QStringLiteral("Pessoa1")), QStringLiteral("#ffffff"));
+        QCOMPARE(fundo(QStringLiteral("Pessoa2")), QStringLiteral("#f5f5f5"));
+        QCOMPARE(fundo(QStringLiteral("Pessoa3")), QStringLiteral("#ffffff"));
+        QCOMPARE(fundo(QStringLiteral("Pessoa4")), QStringLiteral("#f5f5f5"));
+        // Down the left edge of the table, between the first and the last row: something darker
+        // than the backgrounds is a line between rows; outside the table, on the left margin,
+        // there is no frame.
+        int linhas = 0;
+        bool antes = false;
+        double topo = 0;
+        double fundoTabela = 0;
+        for (const Palavra &p : lido.palavras) {
+            if (p.texto == QStringLiteral("Pessoa1"))
+                topo = p.yMin;
+            if (p.texto == QStringLiteral("Pessoa4"))
+                fundoTabela = p.yMax;
+        }
+        for (int y = int(topo); y <= int(fundoTabela); ++y) {
+            const bool escuro = lido.primeira.pixelColor(100, y).lightness() < 240;
+            if (escuro && !antes)
+                ++linhas;
+            antes = escuro;
+            QCOMPARE(lido.primeira.pixelColor(25, y).name(), QStringLiteral("#ffffff"));
+        }
+        QCOMPARE(linhas, 3);
     }
 
     void semCampos()
