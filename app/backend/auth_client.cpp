@@ -205,7 +205,9 @@ QCoro::Task<QString> AuthClient::accessToken()
         if (!self)
             co_return QString();
     }
-    co_return _sessao ? _sessao->accessToken : _apiKey;
+    // Copied first: g++ 12 moves out of a member named in a conditional co_return.
+    QString token = _sessao ? _sessao->accessToken : _apiKey;
+    co_return token;
 }
 
 QCoro::Task<bool> AuthClient::renovarAposRecusa(QString tokenUsado)

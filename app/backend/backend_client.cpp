@@ -127,7 +127,14 @@ BackendClient::BackendClient(QUrl url, QString anonKey, BackendOptions options)
     });
 }
 
-BackendClient::~BackendClient() = default;
+BackendClient::~BackendClient()
+{
+    // The parts go before the network they use: a request still in flight then ends in
+    // parts that are already gone, which its coroutine checks, instead of in half-destroyed ones.
+    delete _realtime;
+    delete _auth;
+    delete _store;
+}
 
 QCoro::Task<std::unique_ptr<BackendClient>> BackendClient::open(QString url, QString anonKey,
                                                                 BackendOptions options)
@@ -201,7 +208,8 @@ QCoro::Task<QJsonValue> BackendClient::execute(RestQuery query, Cardinality card
                 u"Results contain %1 rows, application/vnd.pgrst.object+json requires 1 row"_s
                     .arg(linhas.size()),
                 QJsonValue::Null, 406);
-        co_return linhas.isEmpty() ? QJsonValue(QJsonValue::Null) : linhas.first();
+        QJsonValue linha = linhas.isEmpty() ? QJsonValue(QJsonValue::Null) : linhas.first();
+        co_return linha;
     }
     }
     co_return corpo;

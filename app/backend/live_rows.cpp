@@ -84,6 +84,14 @@ int LiveRows::compareValues(const QJsonValue &a, const QJsonValue &b)
     return 0;
 }
 
+bool LiveRows::temChave(const QJsonObject &row) const
+{
+    for (const QString &coluna : _primaryKey)
+        if (!row.contains(coluna))
+            return false;
+    return true;
+}
+
 bool LiveRows::sameKey(const QJsonObject &a, const QJsonObject &b) const
 {
     for (const QString &coluna : _primaryKey)
@@ -161,8 +169,14 @@ LiveRows::Result LiveRows::apply(const QJsonObject &change)
     if (!registro.isObject() || registro.toObject().isEmpty())
         return Result::NeedsReload;
     const QJsonObject linha = registro.toObject();
-    // An insert seen again (it was already in the loaded list) is matched by key like an update.
-    const qsizetype i = indexOf(linha);
+    // An update that changed the key is found by its old key; an insert seen again (it was
+    // already in the loaded list) is matched by key like an update.
+    const QJsonObject antigo = change.value(u"old_record"_s).toObject();
+    qsizetype i = -1;
+    if (tipo == u"UPDATE"_s && temChave(antigo))
+        i = indexOf(antigo);
+    if (i < 0)
+        i = indexOf(linha);
     if (!matchesFilter(linha)) {
         if (i < 0)
             return Result::Unchanged;

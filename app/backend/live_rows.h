@@ -37,6 +37,7 @@ public:
 
 private:
     qsizetype indexOf(const QJsonObject &row) const;
+    bool temChave(const QJsonObject &row) const;
     bool sameKey(const QJsonObject &a, const QJsonObject &b) const;
     bool matchesFilter(const QJsonObject &row) const;
     void place(QJsonObject row, qsizetype previous);

@@ -36,7 +36,10 @@ void DbLease::release()
 
 QCoro::Task<PgResult> DbLease::commit()
 {
-    co_return co_await m_conn->exec(QByteArray("commit"));
+    {
+        auto awaited = co_await m_conn->exec(QByteArray("commit"));
+        co_return awaited;
+    }
 }
 
 Database::Database(QByteArray conninfo, int poolSize, QObject *parent)
@@ -158,5 +161,8 @@ QCoro::Task<PgResult> Database::exec(QByteArray sql, PgParams params)
         r.error = lease.error().message.isEmpty() ? PgError::connection(QString::fromUtf8("database is shutting down")) : lease.error();
         co_return r;
     }
-    co_return co_await lease->exec(std::move(sql), std::move(params));
+    {
+        auto awaited = co_await lease->exec(std::move(sql), std::move(params));
+        co_return awaited;
+    }
 }
