@@ -20,7 +20,7 @@ class Relogio;
 class BuscaLocalDialog : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(BuscaLocalLogica)
     QML_UNCREATABLE("Opened by the event form")
     Q_PROPERTY(QString texto READ texto NOTIFY textoChanged)
     Q_PROPERTY(QVariantList sugestoes READ sugestoesQml NOTIFY sugestoesChanged)

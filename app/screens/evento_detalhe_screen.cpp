@@ -3,6 +3,7 @@
 #include "formatos.h"
 #include "platform/url_launcher.h"
 #include "screens/fonte_dados.h"
+#include "screens/home_screen.h"
 #include "services/calendario_service.h"
 
 #include <QPointer>
@@ -10,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 EventoDetalheScreen::EventoDetalheScreen(QObject *parent)
-    : QObject(parent), _fonte(FonteDados::padrao())
+    : QObject(parent), _fonte(&FonteDados::padrao())
 {
 }
 
@@ -84,6 +85,16 @@ void EventoDetalheScreen::edicaoTerminada()
 {
     // The list behind shows the current data; this screen would show the old.
     emit fechar();
+}
+
+bool EventoDetalheScreen::telaDisponivel(const QString &nome)
+{
+    return HomeScreen::telaDisponivel(nome);
+}
+
+QUrl EventoDetalheScreen::enderecoTela(const QString &nome)
+{
+    return HomeScreen::enderecoTela(nome);
 }
 
 QString EventoDetalheScreen::tituloExclusao()

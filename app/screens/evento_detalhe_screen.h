@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -17,7 +18,7 @@ class FonteDados;
 class EventoDetalheScreen : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(EventoDetalheScreenLogica)
     Q_PROPERTY(QVariant evento READ eventoQml WRITE setEventoQml NOTIFY eventoChanged)
     Q_PROPERTY(QVariant perfil READ perfilQml WRITE setPerfilQml NOTIFY perfilChanged)
     Q_PROPERTY(bool ehAdmin READ ehAdmin NOTIFY perfilChanged)
@@ -65,6 +66,10 @@ public:
     Q_INVOKABLE void edicaoTerminada();
     // The answer of the delete confirmation.
     Q_INVOKABLE void confirmarExclusao(bool sim);
+
+    // Whether a tab's view is part of this build, and its address.
+    Q_INVOKABLE static bool telaDisponivel(const QString &nome);
+    Q_INVOKABLE static QUrl enderecoTela(const QString &nome);
 
     // The confirmation's title and text.
     static QString tituloExclusao();

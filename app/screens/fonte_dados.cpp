@@ -13,9 +13,12 @@ namespace {
 QPointer<FonteDados> g_padrao;
 }
 
-FonteDados *FonteDados::padrao()
+FonteDados &FonteDados::padrao()
 {
-    return g_padrao;
+    if (!g_padrao)
+        qFatal("Tarvela: a screen was created before the entry set the screens' data source "
+               "(FonteDados::definirPadrao).");
+    return *g_padrao;
 }
 
 void FonteDados::definirPadrao(FonteDados *fonte)

@@ -57,8 +57,10 @@ public:
                                                                            QString sessao) = 0;
     virtual QCoro::Task<LocalEscolhido> detalharLocal(QString placeId, QString sessao) = 0;
 
-    // The instance the screens created by QML use; set once by the entry.
-    static FonteDados *padrao();
+    // The instance the screens created by QML use; set once by the entry (after the shared
+    // client is open) with definirPadrao. A screen created before that stops the program with a
+    // message saying so.
+    static FonteDados &padrao();
     static void definirPadrao(FonteDados *fonte);
 
 signals:

@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 FormEventoScreen::FormEventoScreen(QObject *parent)
-    : FormEventoScreen(*FonteDados::padrao(), *Relogio::padrao(), std::nullopt, parent)
+    : FormEventoScreen(FonteDados::padrao(), *Relogio::padrao(), std::nullopt, parent)
 {
 }
 
@@ -302,4 +302,29 @@ QCoro::Task<> FormEventoScreen::_salvar()
     }
     if (self)
         emit fechar();
+}
+
+QVariant FormEventoScreen::lerDataHora(const QString &data, const QString &hora)
+{
+    static const QRegularExpression formaData(u"^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s*$"_s);
+    static const QRegularExpression formaHora(u"^\\s*(\\d{1,2}):(\\d{2})\\s*$"_s);
+    const auto d = formaData.match(data);
+    const auto h = formaHora.match(hora);
+    if (!d.hasMatch() || !h.hasMatch())
+        return QVariant::fromValue(nullptr);
+    const QDate dia(d.captured(3).toInt(), d.captured(2).toInt(), d.captured(1).toInt());
+    const QTime horario(h.captured(1).toInt(), h.captured(2).toInt());
+    if (!dia.isValid() || !horario.isValid() || dia < QDate(2020, 1, 1) || dia > QDate(2100, 1, 1))
+        return QVariant::fromValue(nullptr);
+    return QDateTime(dia, horario);
+}
+
+QString FormEventoScreen::textoData(const QDateTime &momento)
+{
+    return Formatos::data(momento);
+}
+
+QString FormEventoScreen::textoHora(const QDateTime &momento)
+{
+    return Formatos::hora(momento);
 }

@@ -24,7 +24,7 @@ class Relogio;
 class FormEventoScreen : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(FormEventoScreenLogica)
     Q_PROPERTY(QVariant evento READ eventoQml WRITE setEventoQml NOTIFY eventoChanged)
     Q_PROPERTY(bool editando READ editando NOTIFY eventoChanged)
     Q_PROPERTY(QString titulo READ titulo NOTIFY eventoChanged)
@@ -105,6 +105,11 @@ public:
     // its details. The dialog belongs to this form.
     Q_INVOKABLE BuscaLocalDialog *buscarLocal();
     Q_INVOKABLE void salvar();
+    // The date and time typed in the date-time picker, "dd/MM/yyyy" and "HH:mm", on a day from
+    // 1 January 2020 to 1 January 2100; null when they make no such local date-time.
+    Q_INVOKABLE static QVariant lerDataHora(const QString &data, const QString &hora);
+    Q_INVOKABLE static QString textoData(const QDateTime &momento);
+    Q_INVOKABLE static QString textoHora(const QDateTime &momento);
 
     void aplicarLocal(const LocalEscolhido &local);
     QCoro::Task<> _salvar();

@@ -3,11 +3,12 @@
 #include "backend/live_stream.h"
 #include "screens/fonte_dados.h"
 
+#include <QFile>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
 
-HomeScreen::HomeScreen(QObject *parent) : HomeScreen(*FonteDados::padrao(), parent) {}
+HomeScreen::HomeScreen(QObject *parent) : HomeScreen(FonteDados::padrao(), parent) {}
 
 HomeScreen::HomeScreen(FonteDados &fonte, QObject *parent) : QObject(parent), _fonte(&fonte)
 {
@@ -35,6 +36,16 @@ void HomeScreen::setLargura(qreal largura)
         return;
     _largura = largura;
     emit larguraChanged();
+}
+
+bool HomeScreen::telaDisponivel(const QString &nome)
+{
+    return QFile::exists(u":/qt/qml/Tarvela/"_s + nome + u".qml"_s);
+}
+
+QUrl HomeScreen::enderecoTela(const QString &nome)
+{
+    return QUrl(u"qrc:/qt/qml/Tarvela/"_s + nome + u".qml"_s);
 }
 
 void HomeScreen::sair()

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -16,7 +17,7 @@ class FonteDados;
 class HomeScreen : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(HomeScreenLogica)
     Q_PROPERTY(Estado estado READ estado NOTIFY estadoChanged)
     Q_PROPERTY(QString textoFalha READ textoFalha NOTIFY estadoChanged)
     Q_PROPERTY(QVariant perfil READ perfilQml NOTIFY estadoChanged)
@@ -45,6 +46,11 @@ public:
 
     void selecionar(int secao);
     void setLargura(qreal largura);
+
+    // Whether the view of a section (a QML file of this module's screens) is part of this
+    // build, and its address.
+    Q_INVOKABLE static bool telaDisponivel(const QString &nome);
+    Q_INVOKABLE static QUrl enderecoTela(const QString &nome);
 
     // The failure view's "Sair".
     Q_INVOKABLE void sair();

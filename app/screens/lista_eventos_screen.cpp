@@ -53,7 +53,7 @@ void ListaEventosModelo::definir(QList<Evento> eventos)
 }
 
 ListaEventosScreen::ListaEventosScreen(QObject *parent)
-    : ListaEventosScreen(*FonteDados::padrao(), Perfil(), parent)
+    : ListaEventosScreen(FonteDados::padrao(), Perfil(), parent)
 {
 }
 

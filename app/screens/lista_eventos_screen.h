@@ -43,7 +43,7 @@ private:
 class ListaEventosScreen : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ListaEventosScreenLogica)
     Q_PROPERTY(QVariant perfil READ perfilQml WRITE setPerfilQml NOTIFY perfilChanged)
     Q_PROPERTY(QString titulo READ titulo NOTIFY perfilChanged)
     Q_PROPERTY(bool podeCriar READ podeCriar NOTIFY perfilChanged)

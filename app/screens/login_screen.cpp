@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-LoginScreen::LoginScreen(QObject *parent) : LoginScreen(*FonteDados::padrao(), parent) {}
+LoginScreen::LoginScreen(QObject *parent) : LoginScreen(FonteDados::padrao(), parent) {}
 
 LoginScreen::LoginScreen(FonteDados &fonte, QObject *parent) : QObject(parent), _fonte(&fonte) {}
 

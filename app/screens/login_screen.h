@@ -12,7 +12,7 @@ class FonteDados;
 class LoginScreen : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(LoginScreenLogica)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString senha READ senha WRITE setSenha NOTIFY senhaChanged)
     Q_PROPERTY(QString nome READ nome WRITE setNome NOTIFY nomeChanged)

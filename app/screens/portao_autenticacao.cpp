@@ -3,7 +3,7 @@
 #include "screens/fonte_dados.h"
 
 PortaoAutenticacao::PortaoAutenticacao(QObject *parent)
-    : PortaoAutenticacao(*FonteDados::padrao(), parent)
+    : PortaoAutenticacao(FonteDados::padrao(), parent)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "falsos.h"
 
 #include <QCoroTask>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -75,6 +76,10 @@ std::unique_ptr<EventosAoVivo> FonteFalsa::observarEventos()
 {
     auto vivo = std::make_unique<EventosAoVivo>();
     listasAoVivo.append(vivo.get());
+    if (eventosIniciais)
+        QTimer::singleShot(0, vivo.get(), [alvo = vivo.get(), eventos = *eventosIniciais] {
+            emit alvo->lista(eventos);
+        });
     return vivo;
 }
 

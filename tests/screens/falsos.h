@@ -75,6 +75,8 @@ public:
     bool sessao = false;
     int saidas = 0;
     QList<QPointer<EventosAoVivo>> listasAoVivo;
+    // When set, every new live list delivers it once the event loop runs.
+    std::optional<QList<Evento>> eventosIniciais;
 
     QList<Chamada *> de(const QString &operacao) const;
     Chamada *ultima(const QString &operacao) const;
