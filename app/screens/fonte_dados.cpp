@@ -29,13 +29,6 @@ void FonteDados::definirPadrao(FonteDados *fonte)
 FonteDadosBackend::FonteDadosBackend(BackendClient &client, QObject *parent)
     : FonteDados(parent), _client(&client)
 {
-    connect(&client.auth(), &AuthClient::authStateChanged, this,
-            &FonteDados::autenticacaoMudou);
-}
-
-bool FonteDadosBackend::temSessao() const
-{
-    return _client->auth().currentSession().has_value();
 }
 
 QCoro::Task<> FonteDadosBackend::entrar(QString email, QString senha)

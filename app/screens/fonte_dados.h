@@ -39,7 +39,6 @@ class FonteDados : public QObject
 public:
     using QObject::QObject;
 
-    virtual bool temSessao() const = 0;
     // Authentication failures raise AuthError with the service's own text.
     virtual QCoro::Task<> entrar(QString email, QString senha) = 0;
     // True when the new account opened a session at once (no e-mail confirmation).
@@ -62,10 +61,6 @@ public:
     // message saying so.
     static FonteDados &padrao();
     static void definirPadrao(FonteDados *fonte);
-
-signals:
-    // Any change of the authentication state (sign-in, sign-out, token refresh, ...).
-    void autenticacaoMudou();
 };
 
 // The screens' data over the shared backend client and its repositories.
@@ -76,7 +71,6 @@ class FonteDadosBackend final : public FonteDados
 public:
     explicit FonteDadosBackend(BackendClient &client, QObject *parent = nullptr);
 
-    bool temSessao() const override;
     QCoro::Task<> entrar(QString email, QString senha) override;
     QCoro::Task<bool> criarConta(QString email, QString senha, QString nome) override;
     void sair() override;

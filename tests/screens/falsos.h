@@ -72,7 +72,6 @@ public:
     // Answers given at once, by operation (the call is still recorded).
     QHash<QString, std::function<void(Chamada *)>> automaticas;
     QList<Chamada *> chamadas;
-    bool sessao = false;
     int saidas = 0;
     QList<QPointer<EventosAoVivo>> listasAoVivo;
     // When set, every new live list delivers it once the event loop runs.
@@ -80,13 +79,7 @@ public:
 
     QList<Chamada *> de(const QString &operacao) const;
     Chamada *ultima(const QString &operacao) const;
-    void mudarSessao(bool temSessao)
-    {
-        sessao = temSessao;
-        emit autenticacaoMudou();
-    }
 
-    bool temSessao() const override { return sessao; }
     QCoro::Task<> entrar(QString email, QString senha) override;
     QCoro::Task<bool> criarConta(QString email, QString senha, QString nome) override;
     void sair() override { ++saidas; }

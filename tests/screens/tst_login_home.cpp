@@ -1,12 +1,11 @@
-// The login screen's checks and messages in both modes, the authentication gate's choice, and
-// the home screen's profile states, sections and navigation by width.
+// The login screen's checks and messages in both modes, and the home screen's profile states,
+// sections and navigation by width.
 
 #include "falsos.h"
 
 #include "backend/errors.h"
 #include "screens/home_screen.h"
 #include "screens/login_screen.h"
-#include "screens/portao_autenticacao.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,8 +26,6 @@ private slots:
     void login_otherFailureClearsBusySilently();
     void login_screenGoneDuringRequest();
     void login_flippingKeepsFields();
-
-    void gate_followsPresenceOfSessionOnly();
 
     void home_roleDecidesView_data();
     void home_roleDecidesView();
@@ -237,28 +234,6 @@ void TstLoginHome::login_flippingKeepsFields()
     QCOMPARE(tela.email(), u"ana@site.com"_s);
     QCOMPARE(tela.senha(), u"abc"_s);
     QCOMPARE(tela.nome(), u"Ana"_s);
-}
-
-void TstLoginHome::gate_followsPresenceOfSessionOnly()
-{
-    FonteFalsa fonte;
-    fonte.sessao = true;
-    // A stored session: the home screen from the first build.
-    PortaoAutenticacao portao(fonte);
-    QVERIFY(portao.temSessao());
-    QSignalSpy mudancas(&portao, &PortaoAutenticacao::temSessaoChanged);
-
-    // Token refresh, user update, repeated sign-in: the session stays, the home screen too.
-    fonte.mudarSessao(true);
-    fonte.mudarSessao(true);
-    QCOMPARE(mudancas.size(), 0);
-
-    fonte.mudarSessao(false);
-    QCOMPARE(mudancas.size(), 1);
-    QVERIFY(!portao.temSessao());
-    fonte.mudarSessao(true);
-    QCOMPARE(mudancas.size(), 2);
-    QVERIFY(portao.temSessao());
 }
 
 void TstLoginHome::home_roleDecidesView_data()

@@ -10,7 +10,6 @@
 #include "screens/home_screen.h"
 #include "screens/lista_eventos_screen.h"
 #include "screens/login_screen.h"
-#include "screens/portao_autenticacao.h"
 #include "screens/relogio.h"
 #include "support/test_server.h"
 
@@ -81,7 +80,6 @@ class TstTelasServidor : public QObject
     // Signs in (or creates the account) through the login screen, as a user would.
     bool entrarPelaTela(Cliente &cliente, const QString &email, const QString &nome, bool criar)
     {
-        PortaoAutenticacao portao(*cliente.fonte);
         LoginScreen login(*cliente.fonte);
         QSignalSpy avisos(&login, &LoginScreen::aviso);
         if (criar) {
@@ -91,7 +89,7 @@ class TstTelasServidor : public QObject
         login.setEmail(u"  "_s + email + u" "_s);
         login.setSenha(senha);
         login.entrar();
-        if (!QTest::qWaitFor([&] { return portao.temSessao() && !login.ocupado(); }, 20000)) {
+        if (!QTest::qWaitFor([&] { return cliente.backend->auth().currentSession().has_value() && !login.ocupado(); }, 20000)) {
             qWarning() << "sem sessão; avisos:" << avisos;
             return false;
         }
@@ -145,7 +143,7 @@ private slots:
     void agendaDoInicioAoFim()
     {
         auto dono = abrir(u"dono"_s);
-        QVERIFY(!dono->fonte->temSessao());
+        QVERIFY(!dono->backend->auth().currentSession().has_value());
         QVERIFY(entrarPelaTela(*dono, emailDono, u"Dono"_s, true));
         const Perfil admin = perfilPelaHome(*dono, HomeScreen::Estado::Administrador);
         QVERIFY(admin.ehAdmin());
@@ -207,7 +205,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !avisos.isEmpty(); }, 20000));
         QVERIFY(!avisos[0][0].toString().isEmpty());
         QVERIFY(!login.ocupado());
-        QVERIFY(!cliente->fonte->temSessao());
+        QVERIFY(!cliente->backend->auth().currentSession().has_value());
     }
 };
 
