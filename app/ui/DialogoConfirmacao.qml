@@ -32,11 +32,13 @@ Dialogo {
 
     botoes: [
         Botao {
+            objectName: "cancelar"
             tipo: "texto"
             text: "Cancelar"
             onClicked: dialogo.close()
         },
         Botao {
+            objectName: "confirmar"
             tipo: "preenchido"
             text: dialogo.verbo
             onClicked: {

@@ -105,6 +105,7 @@ Dialogo {
         implicitHeight: seletor.digitando ? campo.implicitHeight + 16 : grade.implicitHeight
         GradeMes {
             id: grade
+            objectName: "grade"
             visible: !seletor.digitando
             anchors.horizontalCenter: parent.horizontalCenter
             minimo: seletor.minimo
@@ -114,6 +115,7 @@ Dialogo {
         }
         CampoTexto {
             id: campo
+            objectName: "campoData"
             visible: seletor.digitando
             y: 12
             width: parent.width - 24
@@ -129,7 +131,7 @@ Dialogo {
     }
 
     botoes: [
-        Botao { tipo: "texto"; text: "Cancelar"; onClicked: seletor.close() },
-        Botao { tipo: "texto"; text: "OK"; onClicked: seletor._confirmar() }
+        Botao { objectName: "cancelar"; tipo: "texto"; text: "Cancelar"; onClicked: seletor.close() },
+        Botao { objectName: "ok"; tipo: "texto"; text: "OK"; onClicked: seletor._confirmar() }
     ]
 }

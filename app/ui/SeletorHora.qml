@@ -140,6 +140,7 @@ Dialogo {
         // The dial.
         Rectangle {
             id: mostrador
+            objectName: "mostrador"
             visible: !seletor.digitando
             anchors.horizontalCenter: parent.horizontalCenter
             width: 256
@@ -224,6 +225,7 @@ Dialogo {
 
         CampoTexto {
             id: campo
+            objectName: "campoHora"
             visible: seletor.digitando
             width: 256
             anchors.horizontalCenter: parent.horizontalCenter
@@ -237,7 +239,7 @@ Dialogo {
     }
 
     botoes: [
-        Botao { tipo: "texto"; text: "Cancelar"; onClicked: seletor.close() },
-        Botao { tipo: "texto"; text: "OK"; onClicked: seletor._confirmar() }
+        Botao { objectName: "cancelar"; tipo: "texto"; text: "Cancelar"; onClicked: seletor.close() },
+        Botao { objectName: "ok"; tipo: "texto"; text: "OK"; onClicked: seletor._confirmar() }
     ]
 }

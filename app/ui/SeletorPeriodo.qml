@@ -125,6 +125,7 @@ Dialogo {
         implicitHeight: seletor.digitando ? campos.implicitHeight + 16 : grade.implicitHeight
         GradeMes {
             id: grade
+            objectName: "grade"
             visible: !seletor.digitando
             anchors.horizontalCenter: parent.horizontalCenter
             minimo: seletor.minimo
@@ -142,6 +143,7 @@ Dialogo {
             spacing: 12
             CampoTexto {
                 id: campoInicio
+                objectName: "campoInicio"
                 width: parent.width
                 rotulo: "Data inicial"
                 apoio: "dd/mm/aaaa"
@@ -153,6 +155,7 @@ Dialogo {
             }
             CampoTexto {
                 id: campoFim
+                objectName: "campoFim"
                 width: parent.width
                 rotulo: "Data final"
                 apoio: "dd/mm/aaaa"
@@ -166,7 +169,7 @@ Dialogo {
     }
 
     botoes: [
-        Botao { tipo: "texto"; text: "Cancelar"; onClicked: seletor.close() },
-        Botao { tipo: "texto"; text: "Salvar"; enabled: seletor.digitando || seletor.inicio.length === 10; onClicked: seletor._confirmar() }
+        Botao { objectName: "cancelar"; tipo: "texto"; text: "Cancelar"; onClicked: seletor.close() },
+        Botao { objectName: "salvar"; tipo: "texto"; text: "Salvar"; enabled: seletor.digitando || seletor.inicio.length === 10; onClicked: seletor._confirmar() }
     ]
 }
