@@ -11,6 +11,8 @@ Popup {
 
     default property alias conteudo: coluna.data
     property real larguraMaxima: 640
+    // How far below its resting place the sheet is while it slides in or out.
+    property real deslocamento: 0
 
     parent: Overlay.overlay
     modal: true
@@ -18,7 +20,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? Math.min(parent.width, larguraMaxima) : larguraMaxima
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
+    y: parent ? parent.height - height + deslocamento : 0
     height: parent ? Math.min(implicitHeight, parent.height - 56) : implicitHeight
     padding: 0
     topPadding: 0
@@ -26,10 +28,10 @@ Popup {
     Overlay.modal: Rectangle { color: Tema.comOpacidade(Tema.scrim, 0.32) }
 
     enter: Transition {
-        NumberAnimation { property: "y"; from: folha.parent ? folha.parent.height : 0; duration: 250; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "deslocamento"; from: folha.height; to: 0; duration: 250; easing.type: Easing.OutCubic }
     }
     exit: Transition {
-        NumberAnimation { property: "y"; to: folha.parent ? folha.parent.height : 0; duration: 200; easing.type: Easing.InCubic }
+        NumberAnimation { property: "deslocamento"; from: 0; to: folha.height; duration: 200; easing.type: Easing.InCubic }
     }
 
     background: Item {
@@ -44,8 +46,8 @@ Popup {
     }
 
     contentItem: Flickable {
-        implicitHeight: alca.height + coluna.implicitHeight + 24
-        contentHeight: alca.height + coluna.implicitHeight + 24
+        implicitHeight: coluna.y + coluna.implicitHeight + 24
+        contentHeight: coluna.y + coluna.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 

@@ -38,6 +38,17 @@ qreal opacidadeEfetiva(const QQuickItem *item)
     return o;
 }
 
+// The part of the scene where an item can show: the window, narrowed by every
+// ancestor that clips its children.
+QRectF areaVisivel(const QQuickItem *item, const QRectF &janela)
+{
+    QRectF area = janela;
+    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem())
+        if (p->clip())
+            area &= p->mapRectToScene(p->clipRect());
+    return area;
+}
+
 bool dentroDeRecorte(const QQuickItem *item)
 {
     for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem())
@@ -56,10 +67,14 @@ void verificarTextos(QQuickItem *item, const QRectF &janela, QStringList &proble
         if (!texto.isEmpty()) {
             if (item->property("truncated").toBool())
                 problemas << QStringLiteral("texto cortado: \"%1\"").arg(texto);
+            // Wholly visible, or wholly scrolled away; never cut in part.
             const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            if (!dentroDeRecorte(item) && !janela.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r))
-                problemas << QStringLiteral("texto fora da janela: \"%1\" em %2,%3 %4×%5")
+            const QRectF area = areaVisivel(item, janela).adjusted(-0.5, -0.5, 0.5, 0.5);
+            if (!area.contains(r) && area.intersects(r))
+                problemas << QStringLiteral("texto cortado pela borda: \"%1\" em %2,%3 %4×%5")
                                  .arg(texto).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            else if (!area.intersects(r) && !dentroDeRecorte(item))
+                problemas << QStringLiteral("texto fora da janela: \"%1\"").arg(texto);
             if (item->width() > 0 && item->property("contentWidth").toReal() > item->width() + 1)
                 problemas << QStringLiteral("texto maior que a sua caixa: \"%1\"").arg(texto);
         }
