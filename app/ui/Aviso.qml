@@ -33,9 +33,9 @@ Popup {
     modal: false
     focus: false
     closePolicy: Popup.NoAutoClose
-    width: parent ? Math.min(parent.width - 2 * Tema.margem, Math.max(344, implicitContentWidth + leftPadding + rightPadding)) : 344
+    width: parent ? Math.min(parent.width - 2 * Estilo.margem, Math.max(344, implicitContentWidth + leftPadding + rightPadding)) : 344
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - Tema.margem - margemInferior : 0
+    y: parent ? parent.height - height - Estilo.margem - margemInferior : 0
     leftPadding: 16
     rightPadding: 16
     topPadding: 14
@@ -43,15 +43,15 @@ Popup {
 
     contentItem: Text {
         text: aviso._atual
-        font: Tema.bodyMedium
-        color: Tema.sobreInverseSurface
+        font: Estilo.bodyMedium
+        color: Estilo.sobreInverseSurface
         wrapMode: Text.Wrap
         maximumLineCount: 3
         elide: Text.ElideRight
     }
     background: Rectangle {
-        radius: Tema.cantoExtraPequeno
-        color: Tema.inverseSurface
+        radius: Estilo.cantoExtraPequeno
+        color: Estilo.inverseSurface
         Sombra { nivel: 3 }
     }
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }

@@ -16,9 +16,9 @@ Rectangle {
 
     signal navegar()
 
-    implicitHeight: Tema.alturaBarraApp
+    implicitHeight: Estilo.alturaBarraApp
     implicitWidth: 360
-    color: Tema.surface
+    color: Estilo.surface
     z: 1
 
     BotaoIcone {
@@ -26,7 +26,7 @@ Rectangle {
         visible: barra.iconeNavegacao.length > 0
         icone: barra.iconeNavegacao.length > 0 ? barra.iconeNavegacao : "arrow_back"
         dica: barra.dicaNavegacao
-        corIcone: Tema.sobreSurface
+        corIcone: Estilo.sobreSurface
         anchors.left: parent.left
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
@@ -36,8 +36,8 @@ Rectangle {
     Text {
         id: textoTitulo
         text: barra.titulo
-        font: Tema.titleLarge
-        color: Tema.sobreSurface
+        font: Estilo.titleLarge
+        color: Estilo.sobreSurface
         elide: Text.ElideRight
         anchors.left: navegacao.visible ? navegacao.right : parent.left
         anchors.leftMargin: navegacao.visible ? 4 : 16
@@ -61,7 +61,7 @@ Rectangle {
         height: 3
         visible: barra.elevada
         gradient: Gradient {
-            GradientStop { position: 0; color: Tema.comOpacidade(Tema.shadow, Tema.escuro ? 0.35 : 0.12) }
+            GradientStop { position: 0; color: Estilo.comOpacidade(Estilo.shadow, Estilo.escuro ? 0.35 : 0.12) }
             GradientStop { position: 1; color: "transparent" }
         }
     }

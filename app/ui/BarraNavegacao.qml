@@ -13,9 +13,9 @@ Rectangle {
 
     signal escolhido(int indice)
 
-    implicitHeight: Tema.alturaBarraNavegacao
+    implicitHeight: Estilo.alturaBarraNavegacao
     implicitWidth: 360
-    color: Tema.fundoBarraNavegacao
+    color: Estilo.fundoBarraNavegacao
 
     Row {
         anchors.fill: parent
@@ -43,13 +43,13 @@ Rectangle {
                     radius: 16
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 12
-                    color: destino.atual ? Tema.indicadorNavegacao : "transparent"
-                    CamadaEstado { controle: destino; corConteudo: Tema.sobreSurface }
+                    color: destino.atual ? Estilo.indicadorNavegacao : "transparent"
+                    CamadaEstado { controle: destino; corConteudo: Estilo.sobreSurface }
                     Icone {
                         anchors.centerIn: parent
                         nome: destino.modelData.icone
                         preenchido: destino.atual
-                        cor: destino.atual ? Tema.sobreSurface : Tema.sobreSurfaceVariant
+                        cor: destino.atual ? Estilo.sobreSurface : Estilo.sobreSurfaceVariant
                     }
                 }
                 Text {
@@ -60,11 +60,11 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: destino.modelData.rotulo
-                    font.family: Tema.familia
+                    font.family: Estilo.familia
                     font.pixelSize: 12
                     font.letterSpacing: 0
                     font.weight: Font.Medium
-                    color: destino.atual ? Tema.sobreSurface : Tema.sobreSurfaceVariant
+                    color: destino.atual ? Estilo.sobreSurface : Estilo.sobreSurfaceVariant
                 }
             }
         }

@@ -11,24 +11,24 @@ T.Button {
     property string tipo: "preenchido"
     property string icone: ""
 
-    readonly property color corConteudo: !enabled ? Tema.comOpacidade(Tema.sobreSurface, Tema.opacidadeDesabilitadoConteudo)
-        : tipo === "preenchido" ? Tema.sobrePrimary
-        : tipo === "tonal" ? Tema.sobreSecondaryContainer
-        : Tema.primary
+    readonly property color corConteudo: !enabled ? Estilo.comOpacidade(Estilo.sobreSurface, Estilo.opacidadeDesabilitadoConteudo)
+        : tipo === "preenchido" ? Estilo.sobrePrimary
+        : tipo === "tonal" ? Estilo.sobreSecondaryContainer
+        : Estilo.primary
     readonly property color corFundo: tipo === "preenchido" || tipo === "tonal" || tipo === "elevado"
-        ? (!enabled ? Tema.comOpacidade(Tema.sobreSurface, Tema.opacidadeDesabilitadoContainer)
-           : tipo === "preenchido" ? Tema.primary
-           : tipo === "tonal" ? Tema.secondaryContainer : Tema.surfaceContainerLow)
+        ? (!enabled ? Estilo.comOpacidade(Estilo.sobreSurface, Estilo.opacidadeDesabilitadoContainer)
+           : tipo === "preenchido" ? Estilo.primary
+           : tipo === "tonal" ? Estilo.secondaryContainer : Estilo.surfaceContainerLow)
         : "transparent"
 
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: Tema.alturaBotao
+    implicitHeight: Estilo.alturaBotao
     leftPadding: tipo === "texto" ? 12 : (icone.length > 0 ? 16 : 24)
     rightPadding: tipo === "texto" ? (icone.length > 0 ? 16 : 12) : 24
     topPadding: 0
     bottomPadding: 0
     spacing: 8
-    font: Tema.labelLarge
+    font: Estilo.labelLarge
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     Accessible.name: text
@@ -57,12 +57,12 @@ T.Button {
     }
 
     background: Rectangle {
-        implicitHeight: Tema.alturaBotao
+        implicitHeight: Estilo.alturaBotao
         radius: height / 2
         color: botao.corFundo
         border.width: botao.tipo === "contorno" ? 1 : 0
-        border.color: botao.enabled ? (botao.visualFocus ? Tema.primary : Tema.outline)
-                                    : Tema.comOpacidade(Tema.sobreSurface, Tema.opacidadeDesabilitadoContainer)
+        border.color: botao.enabled ? (botao.visualFocus ? Estilo.primary : Estilo.outline)
+                                    : Estilo.comOpacidade(Estilo.sobreSurface, Estilo.opacidadeDesabilitadoContainer)
         Sombra { nivel: botao.tipo === "elevado" && botao.enabled ? 1 : 0 }
         CamadaEstado { controle: botao; corConteudo: botao.corConteudo }
     }

@@ -14,7 +14,7 @@ T.Button {
     leftPadding: text.length > 0 ? 16 : 16
     rightPadding: text.length > 0 ? 20 : 16
     spacing: 12
-    font: Tema.labelLarge
+    font: Estilo.labelLarge
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
@@ -26,20 +26,20 @@ T.Button {
             id: linha
             anchors.centerIn: parent
             spacing: botao.spacing
-            Icone { nome: botao.icone; cor: Tema.frenteBotaoFlutuante }
+            Icone { nome: botao.icone; cor: Estilo.frenteBotaoFlutuante }
             Text {
                 visible: botao.text.length > 0
                 text: botao.text
                 font: botao.font
-                color: Tema.frenteBotaoFlutuante
+                color: Estilo.frenteBotaoFlutuante
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
     }
     background: Rectangle {
-        radius: Tema.cantoGrande
-        color: Tema.fundoBotaoFlutuante
+        radius: Estilo.cantoGrande
+        color: Estilo.fundoBotaoFlutuante
         Sombra { nivel: botao.hovered ? 3 : 2 }
-        CamadaEstado { controle: botao; corConteudo: Tema.frenteBotaoFlutuante }
+        CamadaEstado { controle: botao; corConteudo: Estilo.frenteBotaoFlutuante }
     }
 }

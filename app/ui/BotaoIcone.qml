@@ -10,7 +10,7 @@ T.Button {
     property string icone
     property string dica
     property bool preenchido: true
-    property color corIcone: Tema.sobreSurfaceVariant
+    property color corIcone: Estilo.sobreSurfaceVariant
 
     implicitWidth: 40
     implicitHeight: 40
@@ -22,7 +22,7 @@ T.Button {
     contentItem: Icone {
         nome: botao.icone
         preenchido: botao.preenchido
-        cor: botao.enabled ? botao.corIcone : Tema.comOpacidade(Tema.sobreSurface, Tema.opacidadeDesabilitadoConteudo)
+        cor: botao.enabled ? botao.corIcone : Estilo.comOpacidade(Estilo.sobreSurface, Estilo.opacidadeDesabilitadoConteudo)
     }
     background: Rectangle {
         implicitWidth: 40

@@ -15,7 +15,7 @@ Item {
 
     signal alterado(var selecionados)
 
-    implicitHeight: Tema.alturaBotao
+    implicitHeight: Estilo.alturaBotao
     implicitWidth: linha.implicitWidth
 
     function _alternar(indice) {
@@ -43,7 +43,7 @@ Item {
         radius: height / 2
         color: "transparent"
         border.width: 1
-        border.color: Tema.outline
+        border.color: Estilo.outline
 
         Row {
             id: linha
@@ -79,10 +79,10 @@ Item {
                             width: parent.width + (fundo.primeiro ? 0 : height) + (fundo.ultimo ? 0 : height)
                             height: parent.height
                             radius: height / 2
-                            color: segmento.marcado ? Tema.secondaryContainer : "transparent"
+                            color: segmento.marcado ? Estilo.secondaryContainer : "transparent"
                             CamadaEstado {
                                 controle: segmento
-                                corConteudo: segmento.marcado ? Tema.sobreSecondaryContainer : Tema.sobreSurface
+                                corConteudo: segmento.marcado ? Estilo.sobreSecondaryContainer : Estilo.sobreSurface
                             }
                         }
                     }
@@ -94,13 +94,13 @@ Item {
                             visible: segmento.marcado
                             nome: "check"
                             tamanho: 18
-                            cor: Tema.sobreSecondaryContainer
+                            cor: Estilo.sobreSecondaryContainer
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
                             text: segmento.modelData
-                            font: Tema.labelLarge
-                            color: segmento.marcado ? Tema.sobreSecondaryContainer : Tema.sobreSurface
+                            font: Estilo.labelLarge
+                            color: segmento.marcado ? Estilo.sobreSecondaryContainer : Estilo.sobreSurface
                             anchors.verticalCenter: parent.verticalCenter
                         }
                     }
@@ -108,7 +108,7 @@ Item {
                         visible: segmento.index > 0
                         width: 1
                         height: parent.height
-                        color: Tema.outline
+                        color: Estilo.outline
                     }
                 }
             }

@@ -5,13 +5,13 @@ import Tarvela
 // control at a low opacity while it is hovered, focused or pressed.
 Rectangle {
     property Item controle
-    property color corConteudo: Tema.sobreSurface
+    property color corConteudo: Estilo.sobreSurface
 
     anchors.fill: parent
     radius: parent.radius
     color: corConteudo
     opacity: !controle || !controle.enabled ? 0
-           : controle.down || controle.pressed ? Tema.camadaPressao
-           : controle.visualFocus ? Tema.camadaFoco
-           : controle.hovered ? Tema.camadaHover : 0
+           : controle.down || controle.pressed ? Estilo.camadaPressao
+           : controle.visualFocus ? Estilo.camadaFoco
+           : controle.hovered ? Estilo.camadaHover : 0
 }

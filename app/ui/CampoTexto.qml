@@ -17,22 +17,22 @@ T.TextField {
     property string iconeInicial: ""
     property Item itemFinal: null
     // The colour behind the field, which the floating label's gap shows.
-    property color corFundo: Tema.surface
+    property color corFundo: Estilo.surface
 
     readonly property bool _flutuante: activeFocus || text.length > 0 || preeditText.length > 0
-    readonly property color _corDestaque: erro.length > 0 ? Tema.error : Tema.primary
+    readonly property color _corDestaque: erro.length > 0 ? Estilo.error : Estilo.primary
 
     implicitWidth: 280
-    implicitHeight: Tema.alturaCampo + (linhaApoio.visible ? linhaApoio.implicitHeight + 4 : 0)
+    implicitHeight: Estilo.alturaCampo + (linhaApoio.visible ? linhaApoio.implicitHeight + 4 : 0)
     topPadding: 16
     bottomPadding: 16 + (linhaApoio.visible ? linhaApoio.implicitHeight + 4 : 0)
     leftPadding: iconeInicial.length > 0 ? 52 : 16
     rightPadding: itemFinal ? 52 : 16
-    font: Tema.bodyLarge
-    color: enabled ? Tema.sobreSurface : Tema.comOpacidade(Tema.sobreSurface, 0.38)
-    selectionColor: Tema.comOpacidade(Tema.primary, 0.4)
-    selectedTextColor: Tema.sobreSurface
-    placeholderTextColor: Tema.sobreSurfaceVariant
+    font: Estilo.bodyLarge
+    color: enabled ? Estilo.sobreSurface : Estilo.comOpacidade(Estilo.sobreSurface, 0.38)
+    selectionColor: Estilo.comOpacidade(Estilo.primary, 0.4)
+    selectedTextColor: Estilo.sobreSurface
+    placeholderTextColor: Estilo.sobreSurfaceVariant
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
     hoverEnabled: true
@@ -43,22 +43,22 @@ T.TextField {
         itemFinal.parent = campo
         itemFinal.anchors.right = campo.right
         itemFinal.anchors.rightMargin = 4
-        itemFinal.y = Qt.binding(() => (Tema.alturaCampo - itemFinal.height) / 2)
+        itemFinal.y = Qt.binding(() => (Estilo.alturaCampo - itemFinal.height) / 2)
     }
 
     background: Item {
-        implicitHeight: Tema.alturaCampo
+        implicitHeight: Estilo.alturaCampo
         Rectangle {
             id: contorno
             width: parent.width
-            height: Tema.alturaCampo
-            radius: Tema.cantoExtraPequeno
+            height: Estilo.alturaCampo
+            radius: Estilo.cantoExtraPequeno
             color: "transparent"
             border.width: campo.activeFocus ? 2 : 1
-            border.color: !campo.enabled ? Tema.comOpacidade(Tema.sobreSurface, 0.12)
-                        : campo.erro.length > 0 ? Tema.error
-                        : campo.activeFocus ? Tema.primary
-                        : campo.hovered ? Tema.sobreSurface : Tema.outline
+            border.color: !campo.enabled ? Estilo.comOpacidade(Estilo.sobreSurface, 0.12)
+                        : campo.erro.length > 0 ? Estilo.error
+                        : campo.activeFocus ? Estilo.primary
+                        : campo.hovered ? Estilo.sobreSurface : Estilo.outline
         }
         // The label floating on the outline cuts a gap in it.
         Rectangle {
@@ -73,19 +73,19 @@ T.TextField {
             visible: campo.iconeInicial.length > 0
             nome: campo.iconeInicial
             x: 12
-            y: (Tema.alturaCampo - height) / 2
-            cor: campo.erro.length > 0 ? Tema.error : Tema.sobreSurfaceVariant
+            y: (Estilo.alturaCampo - height) / 2
+            cor: campo.erro.length > 0 ? Estilo.error : Estilo.sobreSurfaceVariant
         }
         Text {
             id: rotuloFlutuante
             text: campo.rotulo
             x: campo._flutuante ? 16 : campo.leftPadding
-            y: campo._flutuante ? -height / 2 : (Tema.alturaCampo - height) / 2
-            font.family: Tema.familia
+            y: campo._flutuante ? -height / 2 : (Estilo.alturaCampo - height) / 2
+            font.family: Estilo.familia
             font.pixelSize: campo._flutuante ? 12 : 16
-            color: !campo.enabled ? Tema.comOpacidade(Tema.sobreSurface, 0.38)
-                 : campo.erro.length > 0 ? Tema.error
-                 : campo.activeFocus ? Tema.primary : Tema.sobreSurfaceVariant
+            color: !campo.enabled ? Estilo.comOpacidade(Estilo.sobreSurface, 0.38)
+                 : campo.erro.length > 0 ? Estilo.error
+                 : campo.activeFocus ? Estilo.primary : Estilo.sobreSurfaceVariant
             Behavior on y { NumberAnimation { duration: 120 } }
             Behavior on font.pixelSize { NumberAnimation { duration: 120 } }
         }
@@ -93,12 +93,12 @@ T.TextField {
             id: linhaApoio
             visible: campo.erro.length > 0 || campo.apoio.length > 0
             text: campo.erro.length > 0 ? campo.erro : campo.apoio
-            y: Tema.alturaCampo + 4
+            y: Estilo.alturaCampo + 4
             x: 16
             width: parent.width - 32
             wrapMode: Text.Wrap
-            font: Tema.bodySmall
-            color: campo.erro.length > 0 ? Tema.error : Tema.sobreSurfaceVariant
+            font: Estilo.bodySmall
+            color: campo.erro.length > 0 ? Estilo.error : Estilo.sobreSurfaceVariant
         }
     }
 
@@ -114,8 +114,8 @@ T.TextField {
 
     Menu {
         id: menu
-        Material.background: Tema.surfaceContainer
-        Material.foreground: Tema.sobreSurface
+        Material.background: Estilo.surfaceContainer
+        Material.foreground: Estilo.sobreSurface
         MenuItem { text: "Recortar"; enabled: !campo.readOnly && campo.selectedText.length > 0 && campo.echoMode === TextInput.Normal; onTriggered: campo.cut() }
         MenuItem { text: "Copiar"; enabled: campo.selectedText.length > 0 && campo.echoMode === TextInput.Normal; onTriggered: campo.copy() }
         MenuItem { text: "Colar"; enabled: !campo.readOnly && campo.canPaste; onTriggered: campo.paste() }

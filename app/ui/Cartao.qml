@@ -9,8 +9,8 @@ Rectangle {
 
     implicitWidth: interior.childrenRect.width + 2 * preenchimento
     implicitHeight: interior.childrenRect.height + 2 * preenchimento
-    radius: Tema.cantoMedio
-    color: Tema.fundoCartao
+    radius: Estilo.cantoMedio
+    color: Estilo.fundoCartao
 
     Item {
         id: interior

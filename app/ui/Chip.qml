@@ -18,14 +18,14 @@ T.Button {
     topPadding: 0
     bottomPadding: 0
     spacing: 8
-    font: Tema.labelLarge
+    font: Estilo.labelLarge
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
 
-    readonly property color corConteudo: !enabled ? Tema.comOpacidade(Tema.sobreSurface, Tema.opacidadeDesabilitadoConteudo)
-        : checked ? Tema.sobreSecondaryContainer : Tema.sobreSurfaceVariant
+    readonly property color corConteudo: !enabled ? Estilo.comOpacidade(Estilo.sobreSurface, Estilo.opacidadeDesabilitadoConteudo)
+        : checked ? Estilo.sobreSecondaryContainer : Estilo.sobreSurfaceVariant
 
     contentItem: Row {
         spacing: chip.spacing
@@ -33,7 +33,7 @@ T.Button {
             visible: chip.checked || chip.icone.length > 0
             nome: chip.checked ? "check" : chip.icone
             tamanho: 18
-            cor: chip.checked ? Tema.sobreSecondaryContainer : Tema.primary
+            cor: chip.checked ? Estilo.sobreSecondaryContainer : Estilo.primary
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
@@ -45,11 +45,11 @@ T.Button {
     }
     background: Rectangle {
         implicitHeight: 32
-        radius: Tema.cantoPequeno
-        color: chip.checked ? (chip.enabled ? Tema.secondaryContainer : Tema.comOpacidade(Tema.sobreSurface, 0.12)) : "transparent"
+        radius: Estilo.cantoPequeno
+        color: chip.checked ? (chip.enabled ? Estilo.secondaryContainer : Estilo.comOpacidade(Estilo.sobreSurface, 0.12)) : "transparent"
         border.width: chip.checked ? 0 : 1
-        border.color: chip.enabled ? (chip.visualFocus ? Tema.primary : Tema.outline)
-                                   : Tema.comOpacidade(Tema.sobreSurface, 0.12)
+        border.color: chip.enabled ? (chip.visualFocus ? Estilo.primary : Estilo.outline)
+                                   : Estilo.comOpacidade(Estilo.sobreSurface, 0.12)
         CamadaEstado { controle: chip; corConteudo: chip.corConteudo }
     }
 }

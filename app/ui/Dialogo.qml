@@ -23,11 +23,11 @@ Dialog {
     bottomPadding: 24
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    Overlay.modal: Rectangle { color: Tema.comOpacidade(Tema.scrim, 0.32) }
+    Overlay.modal: Rectangle { color: Estilo.comOpacidade(Estilo.scrim, 0.32) }
 
     background: Rectangle {
-        radius: Tema.cantoExtraGrande
-        color: Tema.surfaceContainerHigh
+        radius: Estilo.cantoExtraGrande
+        color: Estilo.surfaceContainerHigh
         Sombra { nivel: 3 }
     }
     header: Item {
@@ -39,8 +39,8 @@ Dialog {
             y: 24
             width: parent.width - 48
             text: dialogo.title
-            font: Tema.headlineSmall
-            color: Tema.sobreSurface
+            font: Estilo.headlineSmall
+            color: Estilo.sobreSurface
             wrapMode: Text.Wrap
         }
     }

@@ -24,8 +24,8 @@ Dialogo {
             id: textoCorpo
             width: parent.width
             text: dialogo.texto
-            font: Tema.bodyMedium
-            color: Tema.sobreSurfaceVariant
+            font: Estilo.bodyMedium
+            color: Estilo.sobreSurfaceVariant
             wrapMode: Text.Wrap
         }
     }

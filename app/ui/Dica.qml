@@ -10,15 +10,15 @@ ToolTip {
     padding: 8
     topPadding: 4
     bottomPadding: 4
-    font: Tema.bodySmall
+    font: Estilo.bodySmall
     contentItem: Text {
         text: dica.text
         font: dica.font
-        color: Tema.sobreInverseSurface
+        color: Estilo.sobreInverseSurface
     }
     background: Rectangle {
         implicitHeight: 24
-        radius: Tema.cantoExtraPequeno
-        color: Tema.inverseSurface
+        radius: Estilo.cantoExtraPequeno
+        color: Estilo.inverseSurface
     }
 }

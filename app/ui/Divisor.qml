@@ -7,5 +7,5 @@ Rectangle {
 
     implicitWidth: vertical ? 1 : 0
     implicitHeight: vertical ? 0 : 1
-    color: Tema.divisor
+    color: Estilo.divisor
 }

@@ -25,7 +25,7 @@ Popup {
     padding: 0
     topPadding: 0
 
-    Overlay.modal: Rectangle { color: Tema.comOpacidade(Tema.scrim, 0.32) }
+    Overlay.modal: Rectangle { color: Estilo.comOpacidade(Estilo.scrim, 0.32) }
 
     enter: Transition {
         NumberAnimation { property: "deslocamento"; from: folha.height; to: 0; duration: 250; easing.type: Easing.OutCubic }
@@ -39,9 +39,9 @@ Popup {
         clip: true
         Rectangle {
             width: parent.width
-            height: parent.height + Tema.cantoExtraGrande
-            radius: Tema.cantoExtraGrande
-            color: Tema.surfaceContainerLow
+            height: parent.height + Estilo.cantoExtraGrande
+            radius: Estilo.cantoExtraGrande
+            color: Estilo.surfaceContainerLow
         }
     }
 
@@ -58,7 +58,7 @@ Popup {
             radius: 2
             y: 22
             anchors.horizontalCenter: parent.horizontalCenter
-            color: Tema.sobreSurfaceVariant
+            color: Estilo.sobreSurfaceVariant
             opacity: 0.4
             Accessible.ignored: true
         }

@@ -61,8 +61,8 @@ Column {
                 spacing: 2
                 Text {
                     text: grade._local.standaloneMonthName(grade.mes, Locale.LongFormat) + " de " + grade.ano
-                    font: Tema.labelLarge
-                    color: Tema.sobreSurfaceVariant
+                    font: Estilo.labelLarge
+                    color: Estilo.sobreSurfaceVariant
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Icone {
@@ -126,8 +126,8 @@ Column {
         delegate: Text {
             required property string narrowName
             text: narrowName
-            font: Tema.bodyLarge
-            color: Tema.sobreSurface
+            font: Estilo.bodyLarge
+            color: Estilo.sobreSurface
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
@@ -177,7 +177,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 x: dia.valor === grade.inicio ? parent.width / 2 : 0
                 width: dia.valor === grade.inicio || dia.valor === grade.fim ? parent.width / 2 : parent.width
-                color: Tema.secondaryContainer
+                color: Estilo.secondaryContainer
             }
             MouseArea {
                 id: toque
@@ -191,19 +191,19 @@ Column {
                 Rectangle {
                     anchors.fill: parent
                     radius: 20
-                    color: dia.extremo ? Tema.primary
-                         : toque.containsMouse ? Tema.comOpacidade(Tema.sobreSurface, Tema.camadaHover) : "transparent"
+                    color: dia.extremo ? Estilo.primary
+                         : toque.containsMouse ? Estilo.comOpacidade(Estilo.sobreSurface, Estilo.camadaHover) : "transparent"
                     border.width: dia.hoje && !dia.extremo ? 1 : 0
-                    border.color: Tema.primary
+                    border.color: Estilo.primary
                 }
                 Text {
                     anchors.centerIn: parent
                     text: dia.day
-                    font: Tema.bodyLarge
-                    color: !dia.permitido ? Tema.comOpacidade(Tema.sobreSurface, 0.38)
-                         : dia.extremo ? Tema.sobrePrimary
-                         : dia.noPeriodo ? Tema.sobreSecondaryContainer
-                         : dia.hoje ? Tema.primary : Tema.sobreSurface
+                    font: Estilo.bodyLarge
+                    color: !dia.permitido ? Estilo.comOpacidade(Estilo.sobreSurface, 0.38)
+                         : dia.extremo ? Estilo.sobrePrimary
+                         : dia.noPeriodo ? Estilo.sobreSecondaryContainer
+                         : dia.hoje ? Estilo.primary : Estilo.sobreSurface
                 }
             }
         }

@@ -6,8 +6,8 @@ import Tarvela
 Text {
     property string nome
     property bool preenchido: true
-    property int tamanho: Tema.tamanhoIcone
-    property color cor: Tema.sobreSurfaceVariant
+    property int tamanho: Estilo.tamanhoIcone
+    property color cor: Estilo.sobreSurfaceVariant
 
     text: nome.length > 0 ? Icones.glifo(nome) : ""
     textFormat: Text.PlainText

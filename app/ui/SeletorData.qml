@@ -77,8 +77,8 @@ Dialogo {
         spacing: 4
         Text {
             text: seletor.digitando ? "Digite a data" : "Selecione a data"
-            font: Tema.labelLarge
-            color: Tema.sobreSurfaceVariant
+            font: Estilo.labelLarge
+            color: Estilo.sobreSurfaceVariant
         }
         Item {
             width: seletor.width - 36
@@ -86,8 +86,8 @@ Dialogo {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: seletor._titulo(seletor.selecionada)
-                font: Tema.headlineLarge
-                color: Tema.sobreSurface
+                font: Estilo.headlineLarge
+                color: Estilo.sobreSurface
             }
             BotaoIcone {
                 anchors.right: parent.right
@@ -123,7 +123,7 @@ Dialogo {
             rotulo: "Data"
             placeholderText: activeFocus ? "dd/mm/aaaa" : ""
             apoio: "dd/mm/aaaa"
-            corFundo: Tema.surfaceContainerHigh
+            corFundo: Estilo.surfaceContainerHigh
             inputMethodHints: Qt.ImhDigitsOnly
             onTextEdited: erro = ""
             onAccepted: seletor._confirmar()

@@ -70,8 +70,8 @@ Dialogo {
         implicitHeight: 64
         Text {
             text: seletor.digitando ? "Digite o horário" : "Selecione o horário"
-            font: Tema.labelLarge
-            color: Tema.sobreSurfaceVariant
+            font: Estilo.labelLarge
+            color: Estilo.sobreSurfaceVariant
             x: 24
             y: 28
         }
@@ -106,9 +106,9 @@ Dialogo {
                         text: ":"
                         width: 20
                         horizontalAlignment: Text.AlignHCenter
-                        font.family: Tema.familia
+                        font.family: Estilo.familia
                         font.pixelSize: 57
-                        color: Tema.sobreSurface
+                        color: Estilo.sobreSurface
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     T.AbstractButton {
@@ -120,15 +120,15 @@ Dialogo {
                         Accessible.name: parte.minutos ? "Minutos" : "Horas"
                         onClicked: seletor.editandoMinuto = parte.minutos
                         background: Rectangle {
-                            radius: Tema.cantoPequeno
-                            color: parte.ativa ? Tema.primaryContainer : Tema.surfaceContainerHighest
+                            radius: Estilo.cantoPequeno
+                            color: parte.ativa ? Estilo.primaryContainer : Estilo.surfaceContainerHighest
                             CamadaEstado { controle: caixa }
                         }
                         contentItem: Text {
                             text: seletor._doisDigitos(parte.minutos ? seletor.minuto : seletor.hora)
-                            font.family: Tema.familia
+                            font.family: Estilo.familia
                             font.pixelSize: 57
-                            color: parte.ativa ? Tema.sobrePrimaryContainer : Tema.sobreSurface
+                            color: parte.ativa ? Estilo.sobrePrimaryContainer : Estilo.sobreSurface
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }
@@ -146,7 +146,7 @@ Dialogo {
             width: 256
             height: 256
             radius: 128
-            color: Tema.surfaceContainerHighest
+            color: Estilo.surfaceContainerHighest
 
             readonly property real raioExterno: 104
             readonly property real raioInterno: 68
@@ -160,7 +160,7 @@ Dialogo {
                 y: mostrador.height / 2 - mostrador.raioAtual
                 width: 2
                 height: mostrador.raioAtual
-                color: Tema.primary
+                color: Estilo.primary
                 transformOrigin: Item.Bottom
                 rotation: mostrador.anguloAtual
             }
@@ -169,13 +169,13 @@ Dialogo {
                 height: 8
                 radius: 4
                 anchors.centerIn: parent
-                color: Tema.primary
+                color: Estilo.primary
             }
             Rectangle {
                 width: 48
                 height: 48
                 radius: 24
-                color: Tema.primary
+                color: Estilo.primary
                 x: mostrador.width / 2 + mostrador.raioAtual * Math.sin(mostrador.anguloAtual * Math.PI / 180) - 24
                 y: mostrador.height / 2 - mostrador.raioAtual * Math.cos(mostrador.anguloAtual * Math.PI / 180) - 24
             }
@@ -189,9 +189,9 @@ Dialogo {
                     readonly property real angulo: (index % 12) * 30 * Math.PI / 180
                     readonly property bool escolhido: valor === mostrador.valorAtual
                     text: seletor.editandoMinuto || index >= 12 || index === 0 ? seletor._doisDigitos(valor) : String(valor)
-                    font.family: Tema.familia
+                    font.family: Estilo.familia
                     font.pixelSize: !seletor.editandoMinuto && index >= 12 ? 14 : 16
-                    color: escolhido ? Tema.sobrePrimary : Tema.sobreSurface
+                    color: escolhido ? Estilo.sobrePrimary : Estilo.sobreSurface
                     width: 48
                     height: 48
                     horizontalAlignment: Text.AlignHCenter
@@ -231,7 +231,7 @@ Dialogo {
             anchors.horizontalCenter: parent.horizontalCenter
             rotulo: "Horário"
             apoio: "hh:mm"
-            corFundo: Tema.surfaceContainerHigh
+            corFundo: Estilo.surfaceContainerHigh
             inputMethodHints: Qt.ImhPreferNumbers
             onTextEdited: erro = ""
             onAccepted: seletor._confirmar()

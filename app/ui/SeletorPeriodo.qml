@@ -92,8 +92,8 @@ Dialogo {
         spacing: 4
         Text {
             text: seletor.digitando ? "Digite o período" : "Selecione o período"
-            font: Tema.labelLarge
-            color: Tema.sobreSurfaceVariant
+            font: Estilo.labelLarge
+            color: Estilo.sobreSurfaceVariant
         }
         Item {
             width: seletor.width - 36
@@ -105,8 +105,8 @@ Dialogo {
                 elide: Text.ElideRight
                 text: (seletor.inicio.length ? seletor._curta(seletor.inicio) : "Início") + " – "
                       + (seletor.fim.length ? seletor._curta(seletor.fim) : "Fim")
-                font: Tema.headlineSmall
-                color: Tema.sobreSurface
+                font: Estilo.headlineSmall
+                color: Estilo.sobreSurface
             }
             BotaoIcone {
                 id: alternar
@@ -148,7 +148,7 @@ Dialogo {
                 rotulo: "Data inicial"
                 apoio: "dd/mm/aaaa"
                 placeholderText: activeFocus ? "dd/mm/aaaa" : ""
-                corFundo: Tema.surfaceContainerHigh
+                corFundo: Estilo.surfaceContainerHigh
                 inputMethodHints: Qt.ImhDigitsOnly
                 onTextEdited: erro = ""
                 onAccepted: campoFim.forceActiveFocus()
@@ -160,7 +160,7 @@ Dialogo {
                 rotulo: "Data final"
                 apoio: "dd/mm/aaaa"
                 placeholderText: activeFocus ? "dd/mm/aaaa" : ""
-                corFundo: Tema.surfaceContainerHigh
+                corFundo: Estilo.surfaceContainerHigh
                 inputMethodHints: Qt.ImhDigitsOnly
                 onTextEdited: erro = ""
                 onAccepted: seletor._confirmar()

@@ -20,8 +20,8 @@ Item {
             width: parent.width + espalhamento
             height: parent.height + espalhamento
             radius: parent.parent ? parent.parent.radius + espalhamento / 2 : 0
-            color: Tema.shadow
-            opacity: (Tema.escuro ? 0.16 : 0.07) / (index + 1)
+            color: Estilo.shadow
+            opacity: (Estilo.escuro ? 0.16 : 0.07) / (index + 1)
         }
     }
 }

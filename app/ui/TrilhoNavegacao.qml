@@ -12,9 +12,9 @@ Rectangle {
 
     signal escolhido(int indice)
 
-    implicitWidth: Tema.larguraTrilhoNavegacao
+    implicitWidth: Estilo.larguraTrilhoNavegacao
     implicitHeight: 400
-    color: Tema.fundoTrilhoNavegacao
+    color: Estilo.fundoTrilhoNavegacao
 
     Column {
         anchors.top: parent.top
@@ -43,13 +43,13 @@ Rectangle {
                     height: 32
                     radius: 16
                     anchors.horizontalCenter: parent.horizontalCenter
-                    color: destino.atual ? Tema.indicadorNavegacao : "transparent"
-                    CamadaEstado { controle: destino; corConteudo: Tema.sobreSurface }
+                    color: destino.atual ? Estilo.indicadorNavegacao : "transparent"
+                    CamadaEstado { controle: destino; corConteudo: Estilo.sobreSurface }
                     Icone {
                         anchors.centerIn: parent
                         nome: destino.modelData.icone
                         preenchido: destino.atual
-                        cor: destino.atual ? Tema.sobreSurface : Tema.sobreSurfaceVariant
+                        cor: destino.atual ? Estilo.sobreSurface : Estilo.sobreSurfaceVariant
                     }
                 }
                 Text {
@@ -60,11 +60,11 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: destino.modelData.rotulo
-                    font.family: Tema.familia
+                    font.family: Estilo.familia
                     font.pixelSize: 12
                     font.letterSpacing: 0
                     font.weight: Font.Medium
-                    color: destino.atual ? Tema.sobreSurface : Tema.sobreSurfaceVariant
+                    color: destino.atual ? Estilo.sobreSurface : Estilo.sobreSurfaceVariant
                 }
             }
         }

@@ -3,6 +3,7 @@
 // fails when a render is blank, when a text is cut off or falls outside the
 // window, or when QML reports any warning on the way.
 
+#include "tema.h"
 #include "ui/preparar_interface.h"
 
 #include <QDir>
@@ -126,11 +127,11 @@ QObject *RenderTest::tema(QQmlEngine *engine)
 {
     // A QML-file singleton is reached through QML itself.
     QQmlComponent ponte(engine);
-    ponte.setData("import QtQml\nimport Tarvela\nQtObject { property QtObject tema: Tema }", QUrl());
+    ponte.setData("import QtQml\nimport Tarvela\nQtObject { property QtObject estilo: Estilo }", QUrl());
     std::unique_ptr<QObject> objeto(ponte.create());
     for (const auto &e : ponte.errors())
         qWarning() << e.toString();
-    return objeto ? objeto->property("tema").value<QObject *>() : nullptr;
+    return objeto ? objeto->property("estilo").value<QObject *>() : nullptr;
 }
 
 QImage RenderTest::renderizar(const QUrl &fonte, const QString &modo, QSize tamanho,
@@ -144,10 +145,12 @@ QImage RenderTest::renderizar(const QUrl &fonte, const QString &modo, QSize tama
     vista.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject *t = tema(vista.engine());
     if (!t) {
-        problemas << QStringLiteral("o singleton Tema não foi encontrado");
+        problemas << QStringLiteral("o singleton Estilo não foi encontrado");
         return {};
     }
-    t->setProperty("modo", modo);
+    // The harness fixes the look per render without storing a choice.
+    t->setProperty("modo", int(modo == QLatin1String("dark") ? Aparencia::Modo::Escuro
+                                                            : Aparencia::Modo::Claro));
     vista.setResizeMode(QQuickView::SizeRootObjectToView);
     vista.resize(tamanho);
     vista.setSource(fonte);
@@ -216,7 +219,7 @@ void RenderTest::emojiColorido()
     QFile f(fonte);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("import QtQuick\nimport Tarvela\nRectangle { color: \"white\"\n"
-            "  Text { anchors.centerIn: parent; font.family: Tema.familia; font.pixelSize: 64; color: \"black\"; text: \"Festa \\u{1F389}\" } }\n");
+            "  Text { anchors.centerIn: parent; font.family: Estilo.familia; font.pixelSize: 64; color: \"black\"; text: \"Festa \\u{1F389}\" } }\n");
     f.close();
     QStringList problemas;
     const QImage imagem = renderizar(QUrl::fromLocalFile(fonte), QStringLiteral("light"), QSize(400, 200), problemas);

@@ -33,7 +33,7 @@ TestCase {
         const aviso = createTemporaryObject(componente, caso)
         aviso.mostrar("Conta criada! Confirme pelo link enviado para alguem.com.um.nome.comprido@exemplo.com.br e depois toque em Entrar.")
         tryCompare(aviso, "opened", true)
-        verify(aviso.width <= caso.width - 2 * Tema.margem)
+        verify(aviso.width <= caso.width - 2 * Estilo.margem)
         verify(aviso.y + aviso.height <= caso.height)
     }
 }

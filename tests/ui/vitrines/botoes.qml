@@ -25,8 +25,8 @@ Palco {
             width: 300
             Column {
                 spacing: 4
-                Text { text: "Entrada"; font: Tema.titleMedium; color: Tema.sobreSurface }
-                Text { text: "3 de 3 conferidos 🎉"; font: Tema.bodyMedium; color: Tema.sobreSurfaceVariant }
+                Text { text: "Entrada"; font: Estilo.titleMedium; color: Estilo.sobreSurface }
+                Text { text: "3 de 3 conferidos 🎉"; font: Estilo.bodyMedium; color: Estilo.sobreSurfaceVariant }
             }
         }
         Divisor { width: 300 }

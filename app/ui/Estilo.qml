@@ -3,16 +3,19 @@ import QtQuick
 import Tarvela
 
 // The look of every screen in one place: the colour roles of the current
-// scheme (light or dark), the type scale, the shapes and the sizes of
-// Material Design 3. Components read only from here.
+// scheme (Tema.claro or Tema.escuro, as the appearance chosen in Aparencia
+// says), the type scale, the shapes and the sizes of Material Design 3.
+// Components read only from here.
 QtObject {
-    id: tema
+    id: estilo
 
-    // "system", "light" or "dark": the appearance the user chose.
-    property string modo: "system"
-    readonly property bool escuro: modo === "dark" || (modo === "system" && AparenciaSistema.escuro)
+    // The appearance in force; follows Aparencia.modo ("Automático (do
+    // sistema)" follows the system's light or dark setting).
+    property int modo: Aparencia.modo
+    readonly property bool escuro: modo === Aparencia.Escuro
+                                   || (modo === Aparencia.Sistema && AparenciaSistema.escuro)
 
-    readonly property var esquema: escuro ? _escuro : _claro
+    readonly property var esquema: escuro ? Tema.escuro : Tema.claro
 
     // Colour roles.
     readonly property color primary: esquema.primary
@@ -41,13 +44,13 @@ QtObject {
     readonly property color outline: esquema.outline
     readonly property color outlineVariant: esquema.outlineVariant
     readonly property color inverseSurface: esquema.inverseSurface
-    readonly property color sobreInverseSurface: esquema.onInverseSurface
+    readonly property color sobreInverseSurface: esquema.inverseOnSurface
     readonly property color inversePrimary: esquema.inversePrimary
-    readonly property color scrim: "#000000"
-    readonly property color shadow: "#000000"
+    readonly property color scrim: esquema.scrim
+    readonly property color shadow: esquema.shadow
 
     // The brand colour, and the component colours that derive from it.
-    readonly property color marca: "#F26A1B"
+    readonly property color marca: Tema.marca
     readonly property color indicadorNavegacao: Qt.rgba(marca.r, marca.g, marca.b, 0.22)
     readonly property color fundoBarraNavegacao: surfaceContainer
     readonly property color fundoTrilhoNavegacao: surfaceContainerLow
@@ -98,34 +101,4 @@ QtObject {
     readonly property int tamanhoIcone: 24
     readonly property int alturaCampo: 56
     readonly property int margem: 16
-
-    // Tonal-spot schemes of the brand colour with Tarvela's own surface roles.
-    readonly property var _claro: ({
-        primary: "#F26A1B", "onPrimary": "#FFFFFF",
-        primaryContainer: "#FFDBCD", "onPrimaryContainer": "#380D00",
-        secondary: "#77574A", "onSecondary": "#FFFFFF",
-        secondaryContainer: "#FFDBCD", "onSecondaryContainer": "#2C160C",
-        tertiary: "#695E2F", tertiaryContainer: "#F2E2A7", "onTertiaryContainer": "#221B00",
-        error: "#BA1A1A", "onError": "#FFFFFF", errorContainer: "#FFDAD6", "onErrorContainer": "#410002",
-        surface: "#FFFFFF", "onSurface": "#231A16", "onSurfaceVariant": "#53433E",
-        surfaceContainerLowest: "#FFFFFF", surfaceContainerLow: "#FAF9F7",
-        surfaceContainer: "#F5F4F1", surfaceContainerHigh: "#EFEDEA",
-        surfaceContainerHighest: "#E8E6E2",
-        outline: "#85736D", outlineVariant: "#D8C2BA",
-        inverseSurface: "#392E2B", "onInverseSurface": "#FFEDE7", inversePrimary: "#FFB596"
-    })
-    readonly property var _escuro: ({
-        primary: "#F26A1B", "onPrimary": "#FFFFFF",
-        primaryContainer: "#7B2E0C", "onPrimaryContainer": "#FFDBCD",
-        secondary: "#E7BEAE", "onSecondary": "#442A1F",
-        secondaryContainer: "#5D4034", "onSecondaryContainer": "#FFDBCD",
-        tertiary: "#D5C68E", tertiaryContainer: "#504619", "onTertiaryContainer": "#F2E2A7",
-        error: "#FFB4AB", "onError": "#690005", errorContainer: "#93000A", "onErrorContainer": "#FFDAD6",
-        surface: "#262624", "onSurface": "#F2F1EC", "onSurfaceVariant": "#D8C2BA",
-        surfaceContainerLowest: "#1F1F1D", surfaceContainerLow: "#2B2B29",
-        surfaceContainer: "#30302E", surfaceContainerHigh: "#3A3A37",
-        surfaceContainerHighest: "#44443F",
-        outline: "#A08D86", outlineVariant: "#4A4A46",
-        inverseSurface: "#F1DFDA", "onInverseSurface": "#392E2B", inversePrimary: "#9A4522"
-    })
 }
