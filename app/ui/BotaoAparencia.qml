@@ -24,6 +24,7 @@ BotaoIcone {
     Menu {
         id: menu
         objectName: "menuAparencia"
+        width: 296
         y: botao.height
         x: botao.width - width
         Material.background: Estilo.surfaceContainer
