@@ -33,7 +33,7 @@ quint16 portaLivre()
 
 QDateTime dia(int d, int h = 10)
 {
-    return QDateTime(QDate(2031, 3, d), QTime(h, 0), QTimeZone::UTC);
+    return QDateTime(QDate(2031, 3, d), QTime(h, 0), Qt::UTC);
 }
 
 template<typename T, typename Pred>
@@ -98,6 +98,8 @@ class TstRepositorios : public QObject
 private slots:
     void initTestCase()
     {
+        // The application's own setting, read on first use, names the same master.
+        qputenv("TARVELA_MASTER_EMAIL", emailDono.toUtf8());
         QVERIFY2(_servidor.start(), qPrintable(_servidor.errorString()));
         QCOMPARE(QUrl(_servidor.url()).port(), int(_porta));
         _admin = abrir(u"admin"_s);
@@ -128,7 +130,8 @@ private slots:
             const QStringList n = nomes(l, u"ev-"_s);
             return n.size() == 3 && n.last() == u"ev-A2"_s;
         }));
-        QCOMPARE(QSet<QString>(nomes(lista->value(), u"ev-"_s).begin(), nomes(lista->value(), u"ev-"_s).end()),
+        const QStringList listados = nomes(lista->value(), u"ev-"_s);
+        QCOMPARE(QSet<QString>(listados.begin(), listados.end()),
                  (QSet<QString>{u"ev-A2"_s, u"ev-B"_s, u"ev-C"_s}));
         QVERIFY(ate(*unico, [](const std::optional<Evento> &e) { return e && e->qtdProfissionais() == 4; }));
 
@@ -340,8 +343,10 @@ private slots:
         {
             auto client = abrir(u"sessao"_s);
             QVERIFY(client->auth().currentSession());
-            QVERIFY(client->auth().currentSession()->accessToken != tokenAntigo);
+            // Renewed: a new refresh token (the access token may be the same text when issued
+            // within the same second) and a fresh expiry.
             QVERIFY(client->auth().currentSession()->refreshToken != guardada[u"refresh_token"_s].toString());
+            QVERIFY(client->auth().currentSession()->segundosRestantes() > 600);
             const Perfil perfil = esperar(EquipeRepository(*client).meuPerfil());
             QCOMPARE(perfil.id(), usuario);
             QVERIFY(!perfil.ehAdmin());
