@@ -1,0 +1,6 @@
+import QtQuick
+import Tarvela
+
+Palco {
+    SeletorData { Component.onCompleted: Qt.callLater(abrir, "2025-06-14") }
+}
