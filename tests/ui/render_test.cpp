@@ -63,7 +63,7 @@ void verificarTextos(QQuickItem *item, const QRectF &janela, QStringList &proble
 {
     if (!item->isVisible() || opacidadeEfetiva(item) < 0.01)
         return;
-    if (QByteArray(item->metaObject()->className()).startsWith("QQuickText")) {
+    if (item->inherits("QQuickText")) { // also the labels inside Qt's own controls
         const QString texto = item->property("text").toString();
         if (!texto.isEmpty()) {
             if (item->property("truncated").toBool())
