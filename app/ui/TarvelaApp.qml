@@ -12,8 +12,8 @@ ApplicationWindow {
     id: raiz
 
     // The gate's two screens.
-    property Component telaLogin
-    property Component telaInicio
+    property Component telaLogin: Component { LoginScreen {} }
+    property Component telaInicio: Component { HomeScreen {} }
 
     title: "tarvela"
     width: 1280
