@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The run command: installs what is missing, builds tarvela-server, starts it on the per-user
-# data folder ($XDG_DATA_HOME/tarvela-server) with the demonstration data, prints the address,
-# the publishable key and the demonstration sign-ins, and keeps it running until Ctrl-C.
+# The run command: installs what is missing, builds tarvela-server and the application, starts
+# the server on the per-user data folder ($XDG_DATA_HOME/tarvela-server) with the demonstration
+# data, prints the address, the publishable key and the demonstration sign-ins, and opens the
+# application against it (on a virtual display when the machine has none). Closing the window
+# or Ctrl-C stops both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=${TARVELA_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target tarvela-server
+cmake --build "$build" --parallel "$(nproc)" --target tarvela-server tarvela
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/tarvela-server"
 mkdir -p "$data"
@@ -56,9 +58,18 @@ echo "  chave publicável:  $(campo supabaseAnonKey)"
 echo
 cat "$data/demo-acessos.txt" 2>/dev/null || echo "(dados de demonstração indisponíveis: veja as mensagens acima)"
 echo
-echo "Ctrl-C para parar. Mensagens do servidor a seguir (e em $log)."
-# Whatever the server reports from now on.
-tail -n 0 -f --pid="$pid" "$log" >&2 &
+echo "Ctrl-C para parar. Mensagens do servidor em $log."
+
+# The application talks to this server whatever other configuration the user has.
+export TARVELA_SUPABASE_URL="$(campo supabaseUrl)" TARVELA_SUPABASE_ANON_KEY="$(campo supabaseAnonKey)"
+export TARVELA_SITE_URL="$(campo siteUrl)" TARVELA_MASTER_EMAIL="$(campo masterEmail)"
+app=("$build/host/tarvela")
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Sem tela nesta máquina: o aplicativo abre numa tela virtual (Xvfb)."
+  app=(xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${app[@]}")
+fi
+"${app[@]}" || echo "O aplicativo terminou com erro (código $?)."
+kill -TERM "$pid" 2>/dev/null || true
 while kill -0 "$pid" 2>/dev/null; do
   wait "$pid" || true
 done
