@@ -25,15 +25,16 @@ bool HttpRequest::hasHeader(QByteArrayView name) const
 
 QList<QPair<QString, QString>> HttpRequest::queryItems() const
 {
+    return parseFormEncoded(url.query(QUrl::FullyEncoded).toLatin1());
+}
+
+QList<QPair<QString, QString>> parseFormEncoded(const QByteArray &encoded)
+{
     QList<QPair<QString, QString>> out;
-    const QByteArray raw = url.query(QUrl::FullyEncoded).toLatin1();
-    if (raw.isEmpty())
-        return out;
-    for (const QByteArray &part : raw.split('&')) {
+    for (const QByteArray &part : encoded.split('&')) {
         if (part.isEmpty())
             continue;
         const qsizetype eq = part.indexOf('=');
-        // As in form encoding, '+' stands for a space; a literal plus arrives as %2B.
         QByteArray k = eq < 0 ? part : part.left(eq);
         QByteArray v = eq < 0 ? QByteArray() : part.mid(eq + 1);
         k.replace('+', ' ');

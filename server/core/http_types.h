@@ -44,3 +44,7 @@ struct HttpResponse {
 
 // True when `data` is well-formed UTF-8.
 bool isValidUtf8(QByteArrayView data);
+
+// The pairs of an application/x-www-form-urlencoded text (a URL query or a form body), in order,
+// repeated keys kept; '+' stands for a space, as in form encoding (a literal plus arrives as %2B).
+QList<QPair<QString, QString>> parseFormEncoded(const QByteArray &encoded);

@@ -49,7 +49,6 @@ namespace resposta {
 HttpResponse pagina(int status, const QString &html);
 // {"erro": mensagem}
 HttpResponse erro(int status, const QString &mensagem);
-// The fields of an application/x-www-form-urlencoded body.
-QList<QPair<QString, QString>> formulario(const QByteArray &corpo);
+// The value of field `nome` among the pairs of a form body (parseFormEncoded).
 QString campo(const QList<QPair<QString, QString>> &campos, const QString &nome);
 } // namespace resposta

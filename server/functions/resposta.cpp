@@ -27,23 +27,6 @@ HttpResponse erro(int status, const QString &mensagem)
     return HttpResponse::json(status, QJsonDocument(QJsonObject{{QStringLiteral("erro"), mensagem}}));
 }
 
-QList<QPair<QString, QString>> formulario(const QByteArray &corpo)
-{
-    QList<QPair<QString, QString>> campos;
-    for (const QByteArray &par : corpo.split('&')) {
-        if (par.isEmpty())
-            continue;
-        const qsizetype igual = par.indexOf('=');
-        QByteArray chave = igual < 0 ? par : par.left(igual);
-        QByteArray valor = igual < 0 ? QByteArray() : par.mid(igual + 1);
-        chave.replace('+', ' ');
-        valor.replace('+', ' ');
-        campos.append({QString::fromUtf8(QByteArray::fromPercentEncoding(chave)),
-                       QString::fromUtf8(QByteArray::fromPercentEncoding(valor))});
-    }
-    return campos;
-}
-
 QString campo(const QList<QPair<QString, QString>> &campos, const QString &nome)
 {
     for (const auto &[chave, valor] : campos)

@@ -78,7 +78,7 @@ QCoro::Task<HttpResponse> atender(Funcoes &f, HttpRequest req, Chave chave, QStr
 
     QString escolha;
     if (registrar) {
-        escolha = resposta::campo(resposta::formulario(req.body), QStringLiteral("r"));
+        escolha = resposta::campo(parseFormEncoded(req.body), QStringLiteral("r"));
         if (escolha != QLatin1String("sim") && escolha != QLatin1String("nao"))
             escolha.clear();
     }
@@ -125,7 +125,7 @@ QCoro::Task<HttpResponse> Funcoes::responderConvite(HttpRequest req)
     // The token travels in the address for the links and in the form for the tap.
     QString token = req.queryValue(QStringLiteral("t"));
     if (req.method == "POST") {
-        const QString doFormulario = resposta::campo(resposta::formulario(req.body), QStringLiteral("t"));
+        const QString doFormulario = resposta::campo(parseFormEncoded(req.body), QStringLiteral("t"));
         if (!doFormulario.isEmpty())
             token = doFormulario;
     }
