@@ -206,9 +206,8 @@ Pane {
 
     const QImage imagem = vista.grabWindow();
     QVERIFY(!imagem.isNull());
-    const QString pastaImagens = qEnvironmentVariable("TARVELA_RENDER_DIR");
-    if (!pastaImagens.isEmpty())
-        imagem.save(QDir(pastaImagens).filePath(QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
+    QVERIFY(QDir().mkpath(QStringLiteral(RENDERS_DIR)));
+    QVERIFY(imagem.save(QDir(QStringLiteral(RENDERS_DIR)).filePath(QString::fromLatin1(QTest::currentDataTag()) + u".png"_s)));
     QVERIFY2(coresDistintas(imagem) > 2, "a tela saiu em branco");
 
     QStringList problemas;
