@@ -14,15 +14,18 @@ cmake --build "$build" --parallel "$(nproc)" --target tarvela-server tarvela
 data="${XDG_DATA_HOME:-$HOME/.local/share}/tarvela-server"
 mkdir -p "$data"
 # As root the embedded PostgreSQL runs as the unprivileged "postgres" account, which must be
-# able to pass through the folders above the data folder (search permission, not listing).
+# able to pass through the folders above the data folder: it is given search permission on
+# them, for itself only (an ACL entry, not listing and not for other users).
 if [ "$(id -u)" = 0 ]; then
+  caminho=()
   dir=$(dirname "$data")
-  while [ "$dir" != / ]; do
-    if [ -z "$(find "$dir" -maxdepth 0 -perm -o=x)" ]; then
-      echo "run: a conta postgres precisa atravessar $dir: chmod o+x $dir"
-      chmod o+x "$dir"
+  while [ "$dir" != / ]; do caminho=("$dir" "${caminho[@]}"); dir=$(dirname "$dir"); done
+  # From the top down: a folder can only be tested once the ones above it can be passed.
+  for dir in "${caminho[@]}"; do
+    if ! runuser -u postgres -- test -x "$dir"; then
+      echo "run: a conta postgres recebe permissão de passagem em $dir (setfacl -m u:postgres:x)"
+      setfacl -m u:postgres:x "$dir"
     fi
-    dir=$(dirname "$dir")
   done
 fi
 

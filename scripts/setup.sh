@@ -16,7 +16,7 @@ packages=(
   qml6-module-qt-labs-platform qml6-module-qtquick-shapes
   fonts-noto-color-emoji fonts-liberation2
   # self-hosted backend
-  postgresql-15 libpq-dev libcrypt-dev libcurl4-openssl-dev
+  postgresql-15 libpq-dev libcrypt-dev libcurl4-openssl-dev acl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb xauth
   dbus gnome-keyring chromium nodejs npm time

@@ -9,12 +9,14 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cerrno>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -33,6 +35,26 @@ bool chownTree(const QString &path, int uid, int gid)
         }
     }
     return true;
+}
+
+// Whether the account uid:gid may search (pass through) the folder. Asked of the kernel by a
+// child that takes that account, so ACLs and group rights count as they will for PostgreSQL.
+bool reachableAs(const QString &folder, int uid, int gid)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        // Only async-signal-safe calls between fork and _exit.
+        ::setgroups(0, nullptr);
+        if (::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        ::_exit(::access(path.constData(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -103,17 +125,26 @@ bool EmbeddedPostgres::prepareFolders(QString *error)
             return false;
         }
         // The account must be able to reach DATA/pg: the data folder and its parents need
-        // the search (x) bit, nothing more. Our own files in DATA stay owner-only.
+        // search permission for it (the x bit for others, or an ACL entry), nothing more.
+        // Our own files in DATA stay owner-only.
         ::chmod(QFile::encodeName(m_config.dataDir).constData(), 0711);
-        for (QDir d(m_config.dataDir); !d.isRoot(); ) {
-            if (!d.cdUp())
-                break;
-            struct stat st {};
-            if (::stat(QFile::encodeName(d.absolutePath()).constData(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
-                *error = QString::fromUtf8("%1 cannot reach %2: the folder %3 is not searchable by other users")
-                             .arg(m_config.pgUser, pg, d.absolutePath());
-                return false;
+        if (!reachableAs(pg, m_uid, m_gid)) {
+            // Name the first folder on the way that the account cannot pass.
+            QStringList way;
+            for (QDir d(m_config.dataDir); !d.isRoot() && d.cdUp(); )
+                way.prepend(d.absolutePath());
+            way << QDir(m_config.dataDir).absolutePath();
+            QString blocked = pg;
+            for (const QString &folder : std::as_const(way)) {
+                if (!reachableAs(folder, m_uid, m_gid)) {
+                    blocked = folder;
+                    break;
+                }
             }
+            *error = QString::fromUtf8("%1 cannot reach %2: the folder %3 is not searchable by it "
+                                       "(e.g. setfacl -m u:%1:x %3)")
+                         .arg(m_config.pgUser, pg, blocked);
+            return false;
         }
     }
     ::chmod(QFile::encodeName(pg).constData(), 0700);

@@ -4,15 +4,20 @@
 #include "support/test_server.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
+#include <unistd.h>
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
@@ -280,6 +285,34 @@ private slots:
         QVERIFY(::kill(postmaster, 0) == 0);
         doomed.kill();
         QTRY_VERIFY_WITH_TIMEOUT(::kill(postmaster, 0) != 0, 20000);
+    }
+
+    // As root the cluster runs as the postgres account. A data folder it cannot reach is refused
+    // up front, naming the folder to open; an ACL entry for that account alone is then enough.
+    void dataFolderReachableThroughAnAcl()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only a server started as root runs its cluster as another account");
+        QTemporaryDir closed(QDir::tempPath() + QStringLiteral("/tarvela-test-XXXXXX"));  // 0700
+        const QStringList args = {QStringLiteral("--data-dir"), closed.filePath(QStringLiteral("data")),
+                                  QStringLiteral("--port"), QStringLiteral("0")};
+        QProcess refused;
+        refused.start(TestServer::program(), args);
+        QVERIFY(refused.waitForFinished(30000));
+        QVERIFY(refused.exitCode() != 0);
+        const QString message = QString::fromLocal8Bit(refused.readAllStandardError());
+        QVERIFY2(message.contains(QStringLiteral("the folder %1 is not searchable").arg(closed.path())), qPrintable(message));
+
+        QCOMPARE(QProcess::execute(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:postgres:x"), closed.path()}), 0);
+        QProcess server;
+        server.start(TestServer::program(), args);
+        QVERIFY(server.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(server.state() != QProcess::Running || server.canReadLine(), 90000);
+        const QByteArray line = server.readLine();
+        QVERIFY2(line.contains("supabaseUrl"), (line + server.readAllStandardError()).constData());
+        ::kill(pid_t(server.processId()), SIGTERM);
+        QVERIFY(server.waitForFinished(15000));
+        QVERIFY((QFileInfo(closed.path()).permissions() & QFileDevice::ExeOther) == 0);
     }
 
     void cleanupTestCase()
