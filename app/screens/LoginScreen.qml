@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarvela
 
@@ -8,61 +7,56 @@ import Tarvela
 Page {
     id: pagina
 
+    background: Rectangle { color: Estilo.surface }
+
     LoginScreenLogica {
         id: logica
         onAviso: (mensagem) => aviso.mostrar(mensagem)
     }
 
-    ScrollView {
+    Flickable {
+        id: rolagem
         anchors.fill: parent
-        contentWidth: availableWidth
+        contentWidth: width
+        contentHeight: Math.max(height, coluna.implicitHeight + 2 * 24)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
-            width: Math.min(400, pagina.width - 48)
-            x: (pagina.width - width) / 2
-            y: Math.max(24, (pagina.height - implicitHeight) / 2)
-            spacing: 16
+            id: coluna
+            width: Math.min(400, rolagem.width - 2 * 24)
+            x: (rolagem.width - width) / 2
+            y: Math.max(24, (rolagem.height - implicitHeight) / 2)
+            spacing: Estilo.margem
 
-            Label {
+            Text {
                 text: "Tarvela"
-                font.pixelSize: 45
-                Layout.alignment: Qt.AlignHCenter
+                font: Estilo.displaySmall
+                color: Estilo.primary
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
             }
 
-            Label {
+            CampoTexto {
                 visible: logica.criando
-                text: "Nome completo"
-                opacity: 0.75
-                font.pixelSize: 12
-            }
-            TextField {
-                visible: logica.criando
-                placeholderText: "Nome completo"
+                rotulo: "Nome completo"
                 text: logica.nome
                 onTextEdited: logica.nome = text
                 Layout.fillWidth: true
             }
 
-            Label {
-                text: "E-mail"
-                opacity: 0.75
-                font.pixelSize: 12
-            }
-            TextField {
-                placeholderText: "E-mail"
+            CampoTexto {
+                rotulo: "E-mail"
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 text: logica.email
                 onTextEdited: logica.email = text
                 Layout.fillWidth: true
             }
 
-            Label {
-                text: "Senha"
-                opacity: 0.75
-                font.pixelSize: 12
-            }
-            TextField {
-                placeholderText: "Senha"
+            CampoTexto {
+                rotulo: "Senha"
                 echoMode: TextInput.Password
                 passwordCharacter: "•"
                 text: logica.senha
@@ -70,17 +64,18 @@ Page {
                 Layout.fillWidth: true
             }
 
-            Button {
+            Botao {
+                tipo: "preenchido"
                 text: logica.textoAcao
-                highlighted: true
                 enabled: !logica.ocupado
                 onClicked: logica.entrar()
                 Layout.fillWidth: true
+                Layout.topMargin: 8
             }
 
-            Button {
+            Botao {
+                tipo: "texto"
                 text: logica.textoAlternar
-                flat: true
                 enabled: !logica.ocupado
                 onClicked: logica.alternarModo()
                 Layout.alignment: Qt.AlignHCenter
@@ -88,7 +83,7 @@ Page {
         }
     }
 
-    AvisoTela {
+    Aviso {
         id: aviso
     }
 }
