@@ -221,6 +221,10 @@ Page {
             color: Estilo.sobreSurfaceVariant
             wrapMode: Text.Wrap
         }
+        // A little more room between the text and the buttons.
+        Item {
+            implicitHeight: 4
+        }
         Botao {
             tipo: "preenchido"
             icone: "event"
@@ -234,6 +238,7 @@ Page {
             onClicked: logica.assinarNoAppDoSistema(folha.token)
         }
         Botao {
+            objectName: "botaoCopiarLink"
             tipo: "contorno"
             icone: "link"
             text: "Copiar link da agenda"
@@ -241,9 +246,11 @@ Page {
         }
     }
 
-    // Declared after the sheet so that "Link copiado" shows above it.
+    // Declared after the sheet so that "Link copiado" shows over its scrim; while the sheet is
+    // up the message sits just above it rather than over its buttons.
     Aviso {
         id: aviso
-        margemInferior: pagina.margemInferiorAviso
+        objectName: "avisoAgenda"
+        margemInferior: folha.visible ? folha.height : pagina.margemInferiorAviso
     }
 }

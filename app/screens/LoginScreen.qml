@@ -7,7 +7,11 @@ import Tarvela
 Page {
     id: pagina
 
-    background: Rectangle { color: Estilo.surface }
+    // Wide windows show the form on a raised panel; narrow ones on the page itself.
+    readonly property bool emPainel: width >= 600
+    readonly property color corFundoForm: emPainel ? Estilo.surfaceContainerLow : Estilo.surface
+
+    background: Rectangle { color: pagina.emPainel ? Estilo.surfaceContainer : Estilo.surface }
 
     LoginScreenLogica {
         id: logica
@@ -18,16 +22,24 @@ Page {
         id: rolagem
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, coluna.implicitHeight + 2 * 24)
+        contentHeight: Math.max(height, coluna.implicitHeight + 2 * coluna.margemExterna)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        Rectangle {
+            visible: pagina.emPainel
+            anchors { fill: coluna; margins: -40 }
+            radius: Estilo.cantoExtraGrande
+            color: pagina.corFundoForm
+        }
+
         ColumnLayout {
             id: coluna
-            width: Math.min(400, rolagem.width - 2 * 24)
+            readonly property real margemExterna: pagina.emPainel ? 64 : 24
+            width: Math.min(400, rolagem.width - 2 * margemExterna)
             x: (rolagem.width - width) / 2
-            y: Math.max(24, (rolagem.height - implicitHeight) / 2)
+            y: Math.max(margemExterna, (rolagem.height - implicitHeight) / 2)
             spacing: Estilo.margem
 
             Text {
@@ -42,6 +54,7 @@ Page {
             CampoTexto {
                 visible: logica.criando
                 rotulo: "Nome completo"
+                corFundo: pagina.corFundoForm
                 text: logica.nome
                 onTextEdited: logica.nome = text
                 Layout.fillWidth: true
@@ -49,6 +62,7 @@ Page {
 
             CampoTexto {
                 rotulo: "E-mail"
+                corFundo: pagina.corFundoForm
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 text: logica.email
                 onTextEdited: logica.email = text
@@ -57,6 +71,7 @@ Page {
 
             CampoTexto {
                 rotulo: "Senha"
+                corFundo: pagina.corFundoForm
                 echoMode: TextInput.Password
                 passwordCharacter: "•"
                 text: logica.senha
@@ -74,6 +89,7 @@ Page {
             }
 
             Botao {
+                objectName: "botaoAlternar"
                 tipo: "texto"
                 text: logica.textoAlternar
                 enabled: !logica.ocupado

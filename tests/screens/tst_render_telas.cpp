@@ -146,42 +146,41 @@ void TstRenderTelas::render_data()
     QTest::addColumn<QString>("tela");
     QTest::addColumn<QString>("papel");
     QTest::addColumn<QString>("eventos");
-    // The object name of a control to click once the screen is up ("" for none), and of the
-    // popup that the click opens.
-    QTest::addColumn<QString>("clicar");
-    QTest::addColumn<QString>("abre");
+    // Clicks made once the screen is up, in order: the object name of the control, then
+    // after ">" the object name of the popup that the click must open.
+    QTest::addColumn<QStringList>("passos");
     QTest::addColumn<bool>("escuro");
     QTest::addColumn<int>("largura");
 
     const QString home = u"HomeScreen { anchors.fill: parent }"_s;
-    const QList<std::tuple<const char *, QString, QString, QString, QString, QString>> telas = {
-        {"login", u"LoginScreen { anchors.fill: parent }"_s, QString(), u"vazia"_s, QString(), QString()},
-        {"home admin", home, u"admin"_s, u"lista"_s, QString(), QString()},
-        {"home admin, no events", home, u"admin"_s, u"vazia"_s, QString(), QString()},
-        {"home collaborator, no events", home, u"colaborador"_s, u"vazia"_s, QString(), QString()},
-        {"home failure", home, u"falha"_s, u"vazia"_s, QString(), QString()},
-        {"agenda, loading", home, u"colaborador"_s, u"espera"_s, QString(), QString()},
-        {"agenda, stream error", home, u"admin"_s, u"falha"_s, QString(), QString()},
-        {"agenda, sync sheet", home, u"colaborador"_s, u"lista"_s, u"botaoSincronizar"_s,
-         u"folhaSincronizacao"_s},
-        {"agenda, appearance menu", home, u"admin"_s, u"lista"_s, u"botaoAparencia"_s,
-         u"menuAparencia"_s},
+    const QString login = u"LoginScreen { anchors.fill: parent }"_s;
+    const QString detalhe = u"StackView { anchors.fill: parent; initialItem: EventoDetalheScreen { evento: fixtureEvento; perfil: fixturePerfil } }"_s;
+    const QList<std::tuple<const char *, QString, QString, QString, QStringList>> telas = {
+        {"login", login, QString(), u"vazia"_s, {}},
+        {"login, creating an account", login, QString(), u"vazia"_s, {u"botaoAlternar"_s}},
+        {"home admin", home, u"admin"_s, u"lista"_s, {}},
+        {"home admin, no events", home, u"admin"_s, u"vazia"_s, {}},
+        {"home collaborator, no events", home, u"colaborador"_s, u"vazia"_s, {}},
+        {"home failure", home, u"falha"_s, u"vazia"_s, {}},
+        {"agenda, loading", home, u"colaborador"_s, u"espera"_s, {}},
+        {"agenda, stream error", home, u"admin"_s, u"falha"_s, {}},
+        {"agenda, sync sheet", home, u"colaborador"_s, u"lista"_s,
+         {u"botaoSincronizar>folhaSincronizacao"_s}},
+        {"agenda, link copied", home, u"admin"_s, u"lista"_s,
+         {u"botaoSincronizar>folhaSincronizacao"_s, u"botaoCopiarLink>avisoAgenda"_s}},
+        {"agenda, appearance menu", home, u"admin"_s, u"lista"_s,
+         {u"botaoAparencia>menuAparencia"_s}},
         {"new event form",
          u"StackView { anchors.fill: parent; initialItem: FormEventoScreen {} }"_s, u"admin"_s,
-         u"vazia"_s, QString(), QString()},
-        {"event detail, administrator",
-         u"StackView { anchors.fill: parent; initialItem: EventoDetalheScreen { evento: fixtureEvento; perfil: fixturePerfil } }"_s,
-         u"admin"_s, u"vazia"_s, QString(), QString()},
-        {"event detail, collaborator",
-         u"StackView { anchors.fill: parent; initialItem: EventoDetalheScreen { evento: fixtureEvento; perfil: fixturePerfil } }"_s,
-         u"colaborador"_s, u"vazia"_s, QString(), QString()},
+         u"vazia"_s, {}},
+        {"event detail, administrator", detalhe, u"admin"_s, u"vazia"_s, {}},
+        {"event detail, collaborator", detalhe, u"colaborador"_s, u"vazia"_s, {}},
     };
-    for (const auto &[nome, qml, papel, eventos, clicar, abre] : telas)
+    for (const auto &[nome, qml, papel, eventos, passos] : telas)
         for (bool escuro : {false, true})
             for (int largura : {400, 1024})
                 QTest::addRow("%s, %s, %d", nome, escuro ? "dark" : "light", largura)
-                    << qml << papel << eventos << clicar << abre << escuro
-                    << largura;
+                    << qml << papel << eventos << passos << escuro << largura;
 }
 
 void TstRenderTelas::render()
@@ -189,8 +188,7 @@ void TstRenderTelas::render()
     QFETCH(QString, tela);
     QFETCH(QString, papel);
     QFETCH(QString, eventos);
-    QFETCH(QString, clicar);
-    QFETCH(QString, abre);
+    QFETCH(QStringList, passos);
     QFETCH(bool, escuro);
     QFETCH(int, largura);
 
@@ -264,12 +262,16 @@ Pane {
         for (const auto &vivo : std::as_const(fonte.listasAoVivo))
             if (vivo)
                 emit vivo->falha(u"sem conexão com o servidor"_s);
-    if (!clicar.isEmpty()) {
+    for (const QString &passo : std::as_const(passos)) {
+        const QString clicar = passo.section(u'>', 0, 0);
+        const QString abre = passo.section(u'>', 1);
         QQuickItem *controle = itemPorNome(vista.contentItem(), clicar);
         QVERIFY2(controle, qPrintable(clicar));
         QTest::mouseClick(&vista, Qt::LeftButton, {},
                           controle->mapToScene(QPointF(controle->width() / 2, controle->height() / 2))
                               .toPoint());
+        if (abre.isEmpty())
+            continue;
         // Items made by repeaters and loaders have no QObject parent: look from the topmost
         // owner of the control.
         QObject *dono = controle;
@@ -278,9 +280,10 @@ Pane {
         QObject *popup = dono->findChild<QObject *>(abre);
         QVERIFY2(popup, qPrintable(abre));
         QTRY_VERIFY(popup->property("opened").toBool());
+        // Let its opening transition end.
+        QTest::qWait(350);
     }
-    // Let transitions end before the picture.
-    QTest::qWait(clicar.isEmpty() ? 100 : 400);
+    QTest::qWait(100);
 
     const QImage imagem = vista.grabWindow();
     QVERIFY(!imagem.isNull());
