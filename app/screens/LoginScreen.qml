@@ -9,9 +9,9 @@ Page {
 
     // Wide windows show the form on a raised panel; narrow ones on the page itself.
     readonly property bool emPainel: width >= 600
-    readonly property color corFundoForm: emPainel ? Estilo.surfaceContainerLow : Estilo.surface
+    readonly property color corFundoForm: emPainel ? Estilo.surfaceContainer : Estilo.surface
 
-    background: Rectangle { color: pagina.emPainel ? Estilo.surfaceContainer : Estilo.surface }
+    background: Rectangle { color: Estilo.surface }
 
     LoginScreenLogica {
         id: logica
@@ -80,6 +80,7 @@ Page {
             }
 
             Botao {
+                objectName: "botaoEntrar"
                 tipo: "preenchido"
                 text: logica.textoAcao
                 enabled: !logica.ocupado
@@ -101,5 +102,6 @@ Page {
 
     Aviso {
         id: aviso
+        objectName: "avisoLogin"
     }
 }

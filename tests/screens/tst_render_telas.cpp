@@ -158,6 +158,7 @@ void TstRenderTelas::render_data()
     const QList<std::tuple<const char *, QString, QString, QString, QStringList>> telas = {
         {"login", login, QString(), u"vazia"_s, {}},
         {"login, creating an account", login, QString(), u"vazia"_s, {u"botaoAlternar"_s}},
+        {"login, message", login, QString(), u"vazia"_s, {u"botaoEntrar>avisoLogin"_s}},
         {"home admin", home, u"admin"_s, u"lista"_s, {}},
         {"home admin, no events", home, u"admin"_s, u"vazia"_s, {}},
         {"home collaborator, no events", home, u"colaborador"_s, u"vazia"_s, {}},
