@@ -1,6 +1,7 @@
-// Renders every screen view for real (QML engine, Material style) in the light and the dark
-// theme at a narrow and a wide window, with scripted data, and fails when a render is blank,
-// when a text falls outside the window or its box, or when QML reports any warning.
+// Renders every screen view for real (QML engine, Material style, the UI kit's fonts and
+// scheme) in the light and the dark theme at a narrow and a wide window, with scripted data,
+// some after real clicks that must open a sheet, a menu or a message. Fails when a render is
+// blank, when a text falls outside the window or its box, or when QML reports any warning.
 
 #include "falsos.h"
 
