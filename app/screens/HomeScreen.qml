@@ -71,6 +71,7 @@ Item {
                     text: "Sair"
                     onClicked: logica.sair()
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 8
                 }
             }
 
