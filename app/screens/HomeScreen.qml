@@ -15,12 +15,13 @@ Item {
         largura: home.width
     }
 
+    // Each destination shows its outlined icon, and its filled icon while selected.
     readonly property var secoes: [
-        { rotulo: "Eventos", tela: "ListaEventosScreen" },
-        { rotulo: "Profissionais", tela: "ProfissionaisScreen" },
-        { rotulo: "Equipamentos", tela: "EquipamentosScreen" },
-        { rotulo: "Pagamentos", tela: "PagamentosScreen" },
-        { rotulo: "Equipe", tela: "EquipeScreen" }
+        { rotulo: "Eventos", icone: "event", tela: "ListaEventosScreen" },
+        { rotulo: "Profissionais", icone: "badge", tela: "ProfissionaisScreen" },
+        { rotulo: "Equipamentos", icone: "inventory_2", tela: "EquipamentosScreen" },
+        { rotulo: "Pagamentos", icone: "payments", tela: "PagamentosScreen" },
+        { rotulo: "Equipe", icone: "admin_panel_settings", tela: "EquipeScreen" }
     ]
 
     StackView {
@@ -32,30 +33,45 @@ Item {
     Component {
         id: conteudo
 
-        Item {
+        Rectangle {
+            color: Estilo.surface
+
             BusyIndicator {
                 anchors.centerIn: parent
                 visible: logica.estado === HomeScreenLogica.Carregando
                 running: visible
+                Material.accent: Estilo.primary
             }
 
             ColumnLayout {
                 anchors.centerIn: parent
-                width: Math.min(480, parent.width - 48)
+                width: Math.min(480, parent.width - 2 * Estilo.margem)
                 visible: logica.estado === HomeScreenLogica.Falha
-                spacing: 16
+                spacing: Estilo.margem
 
-                Label {
+                Icone {
+                    nome: "error"
+                    preenchido: false
+                    tamanho: 48
+                    cor: Estilo.error
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 48
+                    Layout.preferredHeight: 48
+                }
+                Text {
                     text: logica.textoFalha
+                    font: Estilo.bodyLarge
+                    color: Estilo.sobreSurface
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                Button {
+                Botao {
+                    tipo: "preenchido"
                     text: "Sair"
-                    highlighted: true
                     onClicked: logica.sair()
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 8
                 }
             }
 
@@ -81,47 +97,23 @@ Item {
 
         Item {
             // Rail at the left from 720 logical pixels on, bar at the bottom below that.
-            Rectangle {
+            TrilhoNavegacao {
                 id: trilho
+                objectName: "trilhoNavegacao"
                 visible: logica.usaTrilho
-                width: visible ? 104 : 0
+                width: visible ? implicitWidth : 0
                 anchors { top: parent.top; bottom: parent.bottom; left: parent.left }
-                color: Material.theme === Material.Dark ? "#2B2B29" : "#FAF9F7"
-
-                Column {
-                    anchors.top: parent.top
-                    anchors.topMargin: 12
-                    width: parent.width
-                    spacing: 4
-
-                    Repeater {
-                        model: home.secoes
-                        delegate: ItemDelegate {
-                            required property var modelData
-                            required property int index
-                            width: trilho.width
-                            height: 64
-                            highlighted: logica.secao === index
-                            onClicked: logica.secao = index
-                            contentItem: Label {
-                                text: modelData.rotulo
-                                font.pixelSize: 12
-                                font.weight: highlighted ? Font.Bold : Font.Normal
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
-                                elide: Text.ElideRight
-                            }
-                        }
-                    }
-                }
+                destinos: home.secoes
+                indiceAtual: logica.secao
+                onEscolhido: (indice) => logica.secao = indice
             }
 
-            Rectangle {
+            Divisor {
                 id: divisor
+                vertical: true
                 visible: logica.usaTrilho
                 width: visible ? 1 : 0
                 anchors { top: parent.top; bottom: parent.bottom; left: trilho.right }
-                color: Material.theme === Material.Dark ? "#4A4A46" : "#E8E6E2"
             }
 
             StackLayout {
@@ -150,25 +142,14 @@ Item {
                 }
             }
 
-            TabBar {
+            BarraNavegacao {
                 id: barra
+                objectName: "barraNavegacao"
                 visible: !logica.usaTrilho
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-                position: TabBar.Footer
-                currentIndex: logica.secao
-                onCurrentIndexChanged: logica.secao = currentIndex
-
-                Repeater {
-                    model: home.secoes
-                    delegate: TabButton {
-                        required property var modelData
-                        text: modelData.rotulo
-                        font.pixelSize: 12
-                        font.capitalization: Font.MixedCase
-                        leftPadding: 2
-                        rightPadding: 2
-                    }
-                }
+                destinos: home.secoes
+                indiceAtual: logica.secao
+                onEscolhido: (indice) => logica.secao = indice
             }
         }
     }
@@ -178,6 +159,7 @@ Item {
         ListaEventosScreen {
             perfil: logica.perfil
             pilha: pilhaHome
+            margemInferiorAviso: logica.usaTrilho ? 0 : Estilo.alturaBarraNavegacao
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tarvela
 
 // The agenda: a live list of the events the user may see, with the calendar sync sheet and
@@ -12,6 +13,11 @@ Page {
     required property var perfil
     // Where the form and the detail screen are pushed.
     property StackView pilha
+    // Room under this screen that belongs to the window's navigation bar: the snack-bar stays
+    // above it.
+    property real margemInferiorAviso: 0
+
+    background: Rectangle { color: Estilo.surface }
 
     ListaEventosScreenLogica {
         id: logica
@@ -24,31 +30,23 @@ Page {
         }
     }
 
-    header: ToolBar {
-        Material.background: pagina.Material.backgroundColor
-        Material.foreground: pagina.Material.foreground
+    header: BarraApp {
+        titulo: logica.titulo
+        elevada: lista.visible && !lista.atYBeginning
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            Label {
-                text: logica.titulo
-                font.pixelSize: 22
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-            }
-            ToolButton {
-                text: "Sincronizar"
-                ToolTip.text: "Sincronizar com minha agenda"
-                ToolTip.visible: hovered
-                onClicked: logica.mostrarSincronizacao()
-            }
-            ToolButton {
-                text: "Sair"
-                ToolTip.text: "Sair"
-                ToolTip.visible: hovered
-                onClicked: logica.sair()
-            }
+        BotaoAparencia {
+            objectName: "botaoAparencia"
+        }
+        BotaoIcone {
+            objectName: "botaoSincronizar"
+            icone: "sync"
+            dica: "Sincronizar com minha agenda"
+            onClicked: logica.mostrarSincronizacao()
+        }
+        BotaoIcone {
+            icone: "logout"
+            dica: "Sair"
+            onClicked: logica.sair()
         }
     }
 
@@ -56,24 +54,37 @@ Page {
         anchors.centerIn: parent
         visible: logica.estado === ListaEventosScreenLogica.Carregando
         running: visible
+        Material.accent: Estilo.primary
     }
 
-    Label {
+    // The error and the empty list: a centred message under an icon.
+    ColumnLayout {
+        id: mensagem
         anchors.centerIn: parent
-        width: parent.width - 48
+        width: Math.min(480, parent.width - 2 * Estilo.margem)
         visible: logica.estado === ListaEventosScreenLogica.Erro
-        text: logica.textoErro
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-    }
+                 || logica.estado === ListaEventosScreenLogica.Vazio
+        spacing: Estilo.margem
 
-    Label {
-        anchors.centerIn: parent
-        width: parent.width - 48
-        visible: logica.estado === ListaEventosScreenLogica.Vazio
-        text: logica.textoVazio
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
+        readonly property bool erro: logica.estado === ListaEventosScreenLogica.Erro
+
+        Icone {
+            nome: mensagem.erro ? "error" : "event_available"
+            preenchido: false
+            tamanho: 48
+            cor: mensagem.erro ? Estilo.error : Estilo.sobreSurfaceVariant
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 48
+            Layout.preferredHeight: 48
+        }
+        Text {
+            text: mensagem.erro ? logica.textoErro : logica.textoVazio
+            font: Estilo.bodyLarge
+            color: Estilo.sobreSurfaceVariant
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
     }
 
     ListView {
@@ -82,10 +93,13 @@ Page {
         visible: logica.estado === ListaEventosScreenLogica.Lista
         model: logica.eventos
         clip: true
-        bottomMargin: 88
+        topMargin: 8
+        // The last row can scroll clear of the floating button.
+        bottomMargin: botaoNovo.visible ? botaoNovo.height + 2 * Estilo.margem : 8
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: ItemDelegate {
+        // _EventoTile: a three-line row.
+        delegate: T.ItemDelegate {
             id: linha
             required property int index
             required property string nome
@@ -95,69 +109,84 @@ Page {
             required property var evento
 
             width: ListView.view.width
+            implicitHeight: Math.max(88, conteudo.implicitHeight + topPadding + bottomPadding)
+            leftPadding: Estilo.margem
+            rightPadding: 24 - 8
+            topPadding: 12
+            bottomPadding: 12
+            hoverEnabled: true
+            Accessible.name: nome
             onClicked: pagina.pilha.push(detalhe, { evento: evento, perfil: pagina.perfil })
 
+            background: Rectangle {
+                color: "transparent"
+                CamadaEstado { controle: linha; corConteudo: Estilo.sobreSurface }
+                Divisor {
+                    visible: linha.index > 0
+                    width: parent.width
+                }
+            }
+
             contentItem: RowLayout {
-                spacing: 16
+                id: conteudo
+                spacing: Estilo.margem
 
                 Rectangle {
-                    width: 40
-                    height: 40
                     radius: 20
-                    color: Material.theme === Material.Dark ? "#44443F" : "#FDDCC9"
-                    Label {
+                    color: Estilo.primaryContainer
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 40
+                    Layout.alignment: Qt.AlignTop
+                    Text {
                         anchors.centerIn: parent
                         text: linha.qtd
+                        font: Estilo.titleMedium
+                        color: Estilo.sobrePrimaryContainer
                     }
                 }
 
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
-                    Label {
+                    Text {
                         text: linha.nome
-                        font.pixelSize: 16
+                        font: Estilo.bodyLarge
+                        color: Estilo.sobreSurface
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
-                    Label {
+                    Text {
                         text: linha.periodo
-                        opacity: 0.75
+                        font: Estilo.bodyMedium
+                        color: Estilo.sobreSurfaceVariant
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
-                    Label {
+                    Text {
                         text: linha.local
-                        opacity: 0.75
+                        font: Estilo.bodyMedium
+                        color: Estilo.sobreSurfaceVariant
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
                 }
 
-                Label {
-                    text: "›"
-                    font.pixelSize: 24
-                    opacity: 0.6
+                Icone {
+                    nome: "chevron_right"
+                    cor: Estilo.sobreSurfaceVariant
+                    Layout.preferredWidth: Estilo.tamanhoIcone
+                    Layout.preferredHeight: Estilo.tamanhoIcone
                 }
-            }
-
-            Rectangle {
-                visible: linha.index > 0
-                anchors { top: parent.top; left: parent.left; right: parent.right }
-                height: 1
-                color: Material.theme === Material.Dark ? "#4A4A46" : "#E8E6E2"
             }
         }
     }
 
-    RoundButton {
+    BotaoFlutuante {
+        id: botaoNovo
         visible: logica.podeCriar
-        anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
-        text: "+  Novo evento"
-        radius: 16
-        padding: 18
-        Material.background: "#F26A1B"
-        Material.foreground: "white"
+        icone: "add"
+        text: "Novo evento"
+        anchors { right: parent.right; bottom: parent.bottom; margins: Estilo.margem }
         // Nothing to do when the form closes: the live list shows the new row by itself.
         onClicked: pagina.pilha.push(formulario, {})
     }
@@ -172,54 +201,56 @@ Page {
         EventoDetalheScreen {}
     }
 
-    Drawer {
+    // The calendar sync sheet; none of its buttons closes it.
+    FolhaInferior {
         id: folha
+        objectName: "folhaSincronizacao"
 
         property string token
         property string urlFeed
 
-        edge: Qt.BottomEdge
-        width: pagina.width
-        height: conteudoFolha.implicitHeight + 48
-        modal: true
-
-        ColumnLayout {
-            id: conteudoFolha
-            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 24 }
-            spacing: 12
-
-            Label {
-                text: "Sincronizar com sua agenda"
-                font.pixelSize: 22
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
-            Label {
-                text: "Assine uma vez e todos os seus eventos aparecem e se atualizam sozinhos na sua agenda."
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
-            Button {
-                text: "Google Agenda"
-                highlighted: true
-                onClicked: logica.assinarNoGoogle(folha.token)
-                Layout.fillWidth: true
-            }
-            Button {
-                text: "Apple Calendar / Outlook"
-                onClicked: logica.assinarNoAppDoSistema(folha.token)
-                Layout.fillWidth: true
-            }
-            Button {
-                text: "Copiar link da agenda"
-                flat: true
-                onClicked: logica.copiarLink(folha.urlFeed)
-                Layout.fillWidth: true
-            }
+        Text {
+            text: "Sincronizar com sua agenda"
+            font: Estilo.titleLarge
+            color: Estilo.sobreSurface
+            wrapMode: Text.Wrap
+        }
+        Text {
+            text: "Assine uma vez e todos os seus eventos aparecem e se atualizam sozinhos na sua agenda."
+            font: Estilo.bodyMedium
+            color: Estilo.sobreSurfaceVariant
+            wrapMode: Text.Wrap
+        }
+        // A little more room between the text and the buttons.
+        Item {
+            implicitHeight: 4
+        }
+        Botao {
+            tipo: "preenchido"
+            icone: "event"
+            text: "Google Agenda"
+            onClicked: logica.assinarNoGoogle(folha.token)
+        }
+        Botao {
+            tipo: "tonal"
+            icone: "calendar_today"
+            text: "Apple Calendar / Outlook"
+            onClicked: logica.assinarNoAppDoSistema(folha.token)
+        }
+        Botao {
+            objectName: "botaoCopiarLink"
+            tipo: "contorno"
+            icone: "link"
+            text: "Copiar link da agenda"
+            onClicked: logica.copiarLink(folha.urlFeed)
         }
     }
 
-    AvisoTela {
+    // Declared after the sheet so that "Link copiado" shows over its scrim; while the sheet is
+    // up the message sits just above it rather than over its buttons.
+    Aviso {
         id: aviso
+        objectName: "avisoAgenda"
+        margemInferior: folha.visible ? folha.height : pagina.margemInferiorAviso
     }
 }

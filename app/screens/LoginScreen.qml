@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarvela
 
@@ -8,61 +7,71 @@ import Tarvela
 Page {
     id: pagina
 
+    // Wide windows show the form on a raised panel; narrow ones on the page itself.
+    readonly property bool emPainel: width >= 600
+    readonly property color corFundoForm: emPainel ? Estilo.surfaceContainer : Estilo.surface
+
+    background: Rectangle { color: Estilo.surface }
+
     LoginScreenLogica {
         id: logica
         onAviso: (mensagem) => aviso.mostrar(mensagem)
     }
 
-    ScrollView {
+    Flickable {
+        id: rolagem
         anchors.fill: parent
-        contentWidth: availableWidth
+        contentWidth: width
+        contentHeight: Math.max(height, coluna.implicitHeight + 2 * coluna.margemExterna)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Rectangle {
+            visible: pagina.emPainel
+            anchors { fill: coluna; margins: -40 }
+            radius: Estilo.cantoExtraGrande
+            color: pagina.corFundoForm
+        }
 
         ColumnLayout {
-            width: Math.min(400, pagina.width - 48)
-            x: (pagina.width - width) / 2
-            y: Math.max(24, (pagina.height - implicitHeight) / 2)
-            spacing: 16
+            id: coluna
+            readonly property real margemExterna: pagina.emPainel ? 64 : 24
+            width: Math.min(400, rolagem.width - 2 * margemExterna)
+            x: (rolagem.width - width) / 2
+            y: Math.max(margemExterna, (rolagem.height - implicitHeight) / 2)
+            spacing: Estilo.margem
 
-            Label {
+            Text {
                 text: "Tarvela"
-                font.pixelSize: 45
-                Layout.alignment: Qt.AlignHCenter
+                font: Estilo.displaySmall
+                color: Estilo.primary
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
             }
 
-            Label {
+            CampoTexto {
                 visible: logica.criando
-                text: "Nome completo"
-                opacity: 0.75
-                font.pixelSize: 12
-            }
-            TextField {
-                visible: logica.criando
-                placeholderText: "Nome completo"
+                rotulo: "Nome completo"
+                corFundo: pagina.corFundoForm
                 text: logica.nome
                 onTextEdited: logica.nome = text
                 Layout.fillWidth: true
             }
 
-            Label {
-                text: "E-mail"
-                opacity: 0.75
-                font.pixelSize: 12
-            }
-            TextField {
-                placeholderText: "E-mail"
+            CampoTexto {
+                rotulo: "E-mail"
+                corFundo: pagina.corFundoForm
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                 text: logica.email
                 onTextEdited: logica.email = text
                 Layout.fillWidth: true
             }
 
-            Label {
-                text: "Senha"
-                opacity: 0.75
-                font.pixelSize: 12
-            }
-            TextField {
-                placeholderText: "Senha"
+            CampoTexto {
+                rotulo: "Senha"
+                corFundo: pagina.corFundoForm
                 echoMode: TextInput.Password
                 passwordCharacter: "•"
                 text: logica.senha
@@ -70,17 +79,20 @@ Page {
                 Layout.fillWidth: true
             }
 
-            Button {
+            Botao {
+                objectName: "botaoEntrar"
+                tipo: "preenchido"
                 text: logica.textoAcao
-                highlighted: true
                 enabled: !logica.ocupado
                 onClicked: logica.entrar()
                 Layout.fillWidth: true
+                Layout.topMargin: 8
             }
 
-            Button {
+            Botao {
+                objectName: "botaoAlternar"
+                tipo: "texto"
                 text: logica.textoAlternar
-                flat: true
                 enabled: !logica.ocupado
                 onClicked: logica.alternarModo()
                 Layout.alignment: Qt.AlignHCenter
@@ -88,7 +100,8 @@ Page {
         }
     }
 
-    AvisoTela {
+    Aviso {
         id: aviso
+        objectName: "avisoLogin"
     }
 }

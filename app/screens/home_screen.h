@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/equipe.h"
+#include "ui/navegacao.h"
 
 #include <QObject>
 #include <QString>
@@ -29,8 +30,6 @@ public:
     enum class Estado { Carregando, Falha, Colaborador, Administrador };
     Q_ENUM(Estado)
 
-    // Bar below this width, rail from it on.
-    static constexpr qreal larguraMinimaTrilho = 720;
     static constexpr int totalSecoes = 5;
 
     explicit HomeScreen(QObject *parent = nullptr);
@@ -42,7 +41,8 @@ public:
     const std::optional<Perfil> &perfil() const { return _perfil; }
     int secao() const { return _secao; }
     qreal largura() const { return _largura; }
-    bool usaTrilho() const { return _largura >= larguraMinimaTrilho; }
+    // Bar below the kit's breakpoint, rail from it on.
+    bool usaTrilho() const { return Navegacao::usaTrilho(_largura); }
 
     void selecionar(int secao);
     void setLargura(qreal largura);

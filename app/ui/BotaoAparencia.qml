@@ -19,6 +19,9 @@ BotaoIcone {
     dica: "Aparência"
     icone: opcaoAtual.icone
     corIcone: Estilo.sobreSurfaceVariant
+    // The pointer still rests on the button once the menu is open: its tooltip would cover
+    // the first choice.
+    hoverEnabled: !menu.visible
     onClicked: menu.open()
 
     Menu {

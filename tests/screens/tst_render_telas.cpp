@@ -1,10 +1,13 @@
-// Renders every screen view for real (QML engine, Material style) in the light and the dark
-// theme at a narrow and a wide window, with scripted data, and fails when a render is blank,
-// when a text falls outside the window or its box, or when QML reports any warning.
+// Renders every screen view for real (QML engine, Material style, the UI kit's fonts and
+// scheme) in the light and the dark theme at a narrow and a wide window, with scripted data,
+// some after real clicks that must open a sheet, a menu or a message. Fails when a render is
+// blank, when a text falls outside the window or its box, or when QML reports any warning.
 
 #include "falsos.h"
 
 #include "backend/errors.h"
+#include "tema.h"
+#include "ui/preparar_interface.h"
 
 #include <QDir>
 #include <QImage>
@@ -72,6 +75,17 @@ void verificarTextos(QQuickItem *item, const QRectF &janela, QStringList &proble
         problemas << u"texto maior que a sua caixa: \"%1\""_s.arg(texto);
 }
 
+QQuickItem *itemPorNome(QQuickItem *item, const QString &nome)
+{
+    if (item->objectName() == nome)
+        return item;
+    const auto filhos = item->childItems();
+    for (QQuickItem *filho : filhos)
+        if (QQuickItem *achado = itemPorNome(filho, nome))
+            return achado;
+    return nullptr;
+}
+
 int coresDistintas(const QImage &imagem)
 {
     QSet<QRgb> cores;
@@ -101,51 +115,82 @@ private slots:
     void render();
 
 private:
+    static QObject *estilo(QQmlEngine *engine);
+
     QTemporaryDir _pasta;
 };
 
 void TstRenderTelas::initTestCase()
 {
+    // Fonts (text and icons), pt_BR and the Material style, as the application starts.
+    QVERIFY(prepararInterface());
     QVERIFY(_pasta.isValid());
     g_anterior = qInstallMessageHandler(coletarAvisos);
+}
+
+QObject *TstRenderTelas::estilo(QQmlEngine *engine)
+{
+    // A QML-file singleton is reached through QML itself; the bridge lives with the engine.
+    QQmlComponent ponte(engine);
+    ponte.setData("import QtQml\nimport Tarvela\nQtObject { property QtObject estilo: Estilo }", QUrl());
+    QObject *objeto = ponte.create();
+    for (const auto &e : ponte.errors())
+        qWarning() << e.toString();
+    if (!objeto)
+        return nullptr;
+    objeto->setParent(engine);
+    return objeto->property("estilo").value<QObject *>();
 }
 
 void TstRenderTelas::render_data()
 {
     QTest::addColumn<QString>("tela");
     QTest::addColumn<QString>("papel");
-    QTest::addColumn<bool>("comEventos");
+    QTest::addColumn<QString>("eventos");
+    // Clicks made once the screen is up, in order: the object name of the control, then
+    // after ">" the object name of the popup that the click must open.
+    QTest::addColumn<QStringList>("passos");
     QTest::addColumn<bool>("escuro");
     QTest::addColumn<int>("largura");
 
-    const QList<std::tuple<const char *, QString, QString, bool>> telas = {
-        {"login", u"LoginScreen { anchors.fill: parent }"_s, QString(), false},
-        {"home admin", u"HomeScreen { anchors.fill: parent }"_s, u"admin"_s, true},
-        {"home collaborator, no events", u"HomeScreen { anchors.fill: parent }"_s,
-         u"colaborador"_s, false},
-        {"home failure", u"HomeScreen { anchors.fill: parent }"_s, u"falha"_s, false},
+    const QString home = u"HomeScreen { anchors.fill: parent }"_s;
+    const QString login = u"LoginScreen { anchors.fill: parent }"_s;
+    const QString detalhe = u"StackView { anchors.fill: parent; initialItem: EventoDetalheScreen { evento: fixtureEvento; perfil: fixturePerfil } }"_s;
+    const QList<std::tuple<const char *, QString, QString, QString, QStringList>> telas = {
+        {"login", login, QString(), u"vazia"_s, {}},
+        {"login, creating an account", login, QString(), u"vazia"_s, {u"botaoAlternar"_s}},
+        {"login, message", login, QString(), u"vazia"_s, {u"botaoEntrar>avisoLogin"_s}},
+        {"home admin", home, u"admin"_s, u"lista"_s, {}},
+        {"home admin, no events", home, u"admin"_s, u"vazia"_s, {}},
+        {"home collaborator, no events", home, u"colaborador"_s, u"vazia"_s, {}},
+        {"home failure", home, u"falha"_s, u"vazia"_s, {}},
+        {"agenda, loading", home, u"colaborador"_s, u"espera"_s, {}},
+        {"agenda, stream error", home, u"admin"_s, u"falha"_s, {}},
+        {"agenda, sync sheet", home, u"colaborador"_s, u"lista"_s,
+         {u"botaoSincronizar>folhaSincronizacao"_s}},
+        {"agenda, link copied", home, u"admin"_s, u"lista"_s,
+         {u"botaoSincronizar>folhaSincronizacao"_s, u"botaoCopiarLink>avisoAgenda"_s}},
+        {"agenda, appearance menu", home, u"admin"_s, u"lista"_s,
+         {u"botaoAparencia>menuAparencia"_s}},
         {"new event form",
          u"StackView { anchors.fill: parent; initialItem: FormEventoScreen {} }"_s, u"admin"_s,
-         false},
-        {"event detail, administrator",
-         u"StackView { anchors.fill: parent; initialItem: EventoDetalheScreen { evento: fixtureEvento; perfil: fixturePerfil } }"_s,
-         u"admin"_s, false},
-        {"event detail, collaborator",
-         u"StackView { anchors.fill: parent; initialItem: EventoDetalheScreen { evento: fixtureEvento; perfil: fixturePerfil } }"_s,
-         u"colaborador"_s, false},
+         u"vazia"_s, {}},
+        {"event detail, administrator", detalhe, u"admin"_s, u"vazia"_s, {}},
+        {"event detail, collaborator", detalhe, u"colaborador"_s, u"vazia"_s, {}},
     };
-    for (const auto &[nome, qml, papel, eventos] : telas)
+    for (const auto &[nome, qml, papel, eventos, passos] : telas)
         for (bool escuro : {false, true})
             for (int largura : {400, 1024})
                 QTest::addRow("%s, %s, %d", nome, escuro ? "dark" : "light", largura)
-                    << qml << papel << eventos << escuro << largura;
+                    << qml << papel << eventos << passos << escuro << largura;
 }
 
 void TstRenderTelas::render()
 {
     QFETCH(QString, tela);
     QFETCH(QString, papel);
-    QFETCH(bool, comEventos);
+    QFETCH(QString, eventos);
+    QFETCH(QStringList, passos);
     QFETCH(bool, escuro);
     QFETCH(int, largura);
 
@@ -166,14 +211,18 @@ void TstRenderTelas::render()
     const Evento evento(u"e1"_s, u"Festa junina da escola"_s, u"Praça da Sé"_s, local(14, 20),
                         local(15, 1, 30), 12, u"Levar crachás e rádios"_s, u"p2"_s,
                         u"Praça da Sé, Sé, São Paulo - SP"_s, u"place-1"_s);
-    fonte.eventosIniciais = comEventos
-        ? QList<Evento>{evento, Evento(u"e2"_s, u"Show"_s, u"Teatro Municipal"_s, local(20, 19),
-                                       local(20, 23), 4)}
-        : QList<Evento>{};
+    fonte.automaticas.insert(u"tokenAgenda"_s, [](Chamada *c) { c->responder(u"tok123"_s); });
+    if (eventos == u"lista"_s)
+        fonte.eventosIniciais = QList<Evento>{
+            evento, Evento(u"e2"_s, u"Show"_s, u"Teatro Municipal"_s, local(20, 19), local(20, 23), 4)};
+    else if (eventos == u"vazia"_s)
+        fonte.eventosIniciais = QList<Evento>{};
 
     const QString arquivo = _pasta.filePath(u"tela.qml"_s);
     QFile saida(arquivo);
     QVERIFY(saida.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // The page as the application's root sets it up: the kit's scheme, Qt's own Material
+    // controls (menus, progress) on the same one.
     saida.write(uR"(import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -181,19 +230,26 @@ import Tarvela
 
 Pane {
     padding: 0
-    Material.theme: %1
-    Material.accent: "#F26A1B"
-    Material.primary: "#F26A1B"
-    %2
+    font: Estilo.bodyMedium
+    background: Rectangle { color: Estilo.surface }
+    Material.theme: Estilo.escuro ? Material.Dark : Material.Light
+    Material.accent: Estilo.primary
+    Material.primary: Estilo.primary
+    Material.background: Estilo.surface
+    Material.foreground: Estilo.sobreSurface
+    %1
 }
-)"_s.arg(escuro ? u"Material.Dark"_s : u"Material.Light"_s, tela)
-                    .toUtf8());
+)"_s.arg(tela).toUtf8());
     saida.close();
 
     g_avisos.clear();
     QQuickView vista;
     // The module as the build lays it out (its qmldir and the library's types).
     vista.engine()->addImportPath(QStringLiteral(TARVELA_QML_DIR));
+    QObject *estilo = this->estilo(vista.engine());
+    QVERIFY2(estilo, qPrintable(g_avisos.join(u'\n')));
+    // The look is fixed per render without storing a choice.
+    estilo->setProperty("modo", int(escuro ? Aparencia::Modo::Escuro : Aparencia::Modo::Claro));
     vista.setResizeMode(QQuickView::SizeRootObjectToView);
     vista.engine()->rootContext()->setContextProperty(u"fixtureEvento"_s, QVariant::fromValue(evento));
     vista.engine()->rootContext()->setContextProperty(u"fixturePerfil"_s, QVariant::fromValue(perfil));
@@ -204,6 +260,33 @@ Pane {
     QVERIFY(QTest::qWaitForWindowExposed(&vista));
     QTest::qWait(100);
 
+    if (eventos == u"falha"_s)
+        for (const auto &vivo : std::as_const(fonte.listasAoVivo))
+            if (vivo)
+                emit vivo->falha(u"sem conexão com o servidor"_s);
+    for (const QString &passo : std::as_const(passos)) {
+        const QString clicar = passo.section(u'>', 0, 0);
+        const QString abre = passo.section(u'>', 1);
+        QQuickItem *controle = itemPorNome(vista.contentItem(), clicar);
+        QVERIFY2(controle, qPrintable(clicar));
+        QTest::mouseClick(&vista, Qt::LeftButton, {},
+                          controle->mapToScene(QPointF(controle->width() / 2, controle->height() / 2))
+                              .toPoint());
+        if (abre.isEmpty())
+            continue;
+        // Items made by repeaters and loaders have no QObject parent: look from the topmost
+        // owner of the control.
+        QObject *dono = controle;
+        while (dono->parent())
+            dono = dono->parent();
+        QObject *popup = dono->findChild<QObject *>(abre);
+        QVERIFY2(popup, qPrintable(abre));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        // Let its opening transition end.
+        QTest::qWait(350);
+    }
+    QTest::qWait(100);
+
     const QImage imagem = vista.grabWindow();
     QVERIFY(!imagem.isNull());
     QVERIFY(QDir().mkpath(QStringLiteral(RENDERS_DIR)));
@@ -211,7 +294,8 @@ Pane {
     QVERIFY2(coresDistintas(imagem) > 2, "a tela saiu em branco");
 
     QStringList problemas;
-    verificarTextos(vista.rootObject(), QRectF(0, 0, largura, 760), problemas);
+    // The window's content item also holds the popups (sheet, menus).
+    verificarTextos(vista.contentItem(), QRectF(0, 0, largura, 760), problemas);
     QVERIFY2(problemas.isEmpty(), qPrintable(problemas.join(u'\n')));
     QVERIFY2(g_avisos.isEmpty(), qPrintable(g_avisos.join(u'\n')));
     FonteDados::definirPadrao(nullptr);
