@@ -125,8 +125,11 @@ QCoro::Task<> AuthClient::restaurar()
         co_return;
     }
     _sessao = sessao;
+    // A token about to expire is renewed in the background: with the service slow or out of
+    // reach the renewal may retry for many seconds, and start-up must not wait for it. Every
+    // request asks accessToken(), which joins the renewal in flight.
     if (_sessao->segundosRestantes() <= margemExpiracaoS)
-        co_await renovar();
+        renovar();
 }
 
 QCoro::Task<Session> AuthClient::signInWithPassword(QString email, QString password)

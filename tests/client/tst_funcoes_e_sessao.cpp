@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -294,10 +295,12 @@ private slots:
                  QFileDevice::Permissions());
 
         {
-            // The next start renews the nearly expired token before it ends.
+            // The next start puts the nearly expired session back and renews it before the
+            // first request uses its token.
             auto client = abrir(servidor.url(), true);
-            QCOMPARE(renovacoes, 1);
             QVERIFY(client->auth().currentSession());
+            QCOMPARE(esperar(client->auth().accessToken()), u"tok-r1"_s);
+            QCOMPARE(renovacoes, 1);
             QCOMPARE(client->auth().currentSession()->accessToken, u"tok-r1"_s);
             QCOMPARE(client->auth().currentSession()->refreshToken, u"r1+"_s);
             esperar(client->auth().aguardarGravacao());
@@ -337,6 +340,34 @@ private slots:
             esperar(client->auth().aguardarGravacao());
             QVERIFY(!QFile::exists(arquivo));
         }
+    }
+
+    // A stored session whose token has expired comes back at once even when the service cannot
+    // renew it: start-up does not wait for the renewal's retries, which go on behind it.
+    void sessaoExpiradaNaoAtrasaAPartida()
+    {
+        ServidorFalso servidor;
+        int renovacoes = 0;
+        servidor.responder = [&](const ServidorFalso::Pedido &p) -> ServidorFalso::Resposta {
+            if (p.url.query() == u"grant_type=password"_s)
+                return {200, json(sessao(u"tok1"_s, u"r1"_s, 5))};
+            ++renovacoes;
+            return {503, R"({"message":"indisponível"})"};
+        };
+        {
+            auto client = abrir(servidor.url(), true);
+            esperar(client->auth().signInWithPassword(u"ana@x.com"_s, u"segredo"_s));
+            esperar(client->auth().aguardarGravacao());
+        }
+        QElapsedTimer relogio;
+        relogio.start();
+        auto client = abrir(servidor.url(), true);
+        QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY(client->auth().currentSession());
+        QCOMPARE(client->auth().currentSession()->refreshToken, u"r1"_s);
+        // The renewal keeps trying behind the start-up.
+        QTRY_VERIFY(renovacoes >= 2);
+        QVERIFY(client->auth().currentSession());
     }
 
     // With a secret service running, the session lives there and nothing is written to disk.

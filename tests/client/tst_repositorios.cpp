@@ -320,7 +320,7 @@ private slots:
         QVERIFY(esperar(_admin->from(u"equipamentos"_s).select().eq(u"nome"_s, nome).maybeSingle()) == std::nullopt);
     }
 
-    // A session stored by one run is back in the next; one about to expire is renewed first.
+    // A session stored by one run is back in the next; one about to expire is renewed before use.
     void sessaoEntreExecucoes()
     {
         QString usuario;
@@ -351,11 +351,11 @@ private slots:
         {
             auto client = abrir(u"sessao"_s);
             QVERIFY(client->auth().currentSession());
-            // Renewed: a new refresh token (the access token may be the same text when issued
-            // within the same second) and a fresh expiry.
+            const Perfil perfil = esperar(EquipeRepository(*client).meuPerfil());
+            // Renewed by the first request: a new refresh token (the access token may be the
+            // same text when issued within the same second) and a fresh expiry.
             QVERIFY(client->auth().currentSession()->refreshToken != guardada[u"refresh_token"_s].toString());
             QVERIFY(client->auth().currentSession()->segundosRestantes() > 600);
-            const Perfil perfil = esperar(EquipeRepository(*client).meuPerfil());
             QCOMPARE(perfil.id(), usuario);
             QVERIFY(!perfil.ehAdmin());
             // A collaborator sees no event he does not coordinate.
