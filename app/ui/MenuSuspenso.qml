@@ -13,6 +13,7 @@ CampoSelecao {
 
     signal escolhido(int indice)
 
+    iconeFinal: menu.visible ? "arrow_drop_up" : "arrow_drop_down"
     text: indiceAtual >= 0 && indiceAtual < opcoes.length ? opcoes[indiceAtual] : ""
     onAcionado: menu.open()
 
