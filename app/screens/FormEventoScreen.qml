@@ -187,5 +187,6 @@ Page {
 
     Aviso {
         id: aviso
+        objectName: "aviso"
     }
 }

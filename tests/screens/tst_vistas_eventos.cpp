@@ -23,6 +23,17 @@ QDateTime local(int dia, int hora, int minuto = 0)
     return QDateTime(QDate(2025, 6, dia), QTime(hora, minuto));
 }
 
+// A non-visual object (a screen's logic) among the QObject children of the items.
+QObject *objetoPorNome(QQuickItem *raiz, const QString &nome)
+{
+    if (QObject *o = raiz->findChild<QObject *>(nome, Qt::FindDirectChildrenOnly))
+        return o;
+    for (QQuickItem *filho : raiz->childItems())
+        if (QObject *o = objetoPorNome(filho, nome))
+            return o;
+    return nullptr;
+}
+
 QQuickItem *itemPorNome(QQuickItem *raiz, const QString &nome)
 {
     if (raiz->objectName() == nome && raiz->isVisible())
@@ -60,8 +71,17 @@ struct Tela
         QFile arquivo(pasta.filePath(u"tela.qml"_s));
         if (!arquivo.open(QIODevice::WriteOnly))
             return false;
-        arquivo.write(u"import QtQuick\nimport QtQuick.Controls\nimport Tarvela\nStackView { initialItem: %1 }\n"_s
-                          .arg(tela).toUtf8());
+        // The screen is pushed over another page, as the list pushes it, so that it can go.
+        arquivo.write(uR"(import QtQuick
+import QtQuick.Controls
+import Tarvela
+StackView {
+    id: pilha
+    initialItem: Item {}
+    Component { id: tela; %1 }
+    Component.onCompleted: pilha.push(tela)
+}
+)"_s.arg(tela).toUtf8());
         arquivo.close();
         vista = std::make_unique<QQuickView>();
         vista->engine()->addImportPath(QStringLiteral(TARVELA_QML_DIR));
@@ -75,17 +95,21 @@ struct Tela
             return false;
         vista->show();
         vista->requestActivate();
-        return QTest::qWaitForWindowActive(vista.get());
+        if (!QTest::qWaitForWindowActive(vista.get()))
+            return false;
+        // Taps land where the page rests once the push has ended.
+        return QTest::qWaitFor([this] { return !vista->rootObject()->property("busy").toBool(); });
     }
 
     // A visible item by name, in the screen or in an open dialog or menu.
     QQuickItem *item(const QString &nome) const { return itemPorNome(vista->contentItem(), nome); }
     QObject *objeto(const QString &nome) const
     {
-        if (QObject *o = vista->rootObject()->findChild<QObject *>(nome))
-            return o;
-        return item(nome);
+        if (QQuickItem *i = item(nome))
+            return i;
+        return objetoPorNome(vista->contentItem(), nome);
     }
+    int profundidade() const { return vista->rootObject()->property("depth").toInt(); }
 
     bool tocar(const QString &nome)
     {
@@ -126,6 +150,8 @@ private slots:
     void form_pickersSetStart_data();
     void form_pickersSetStart();
     void form_placeSearchFillsField();
+    void form_save();
+    void detail_editReturnsToList();
     void detail_actions_data();
     void detail_actions();
     void detail_deleteConfirmation_data();
@@ -229,6 +255,54 @@ void TstVistasEventos::form_placeSearchFillsField()
     QCOMPARE(campoLocal->property("apoio").toString(), QString());
 }
 
+// A refused save shows its message in the snack-bar; while a save is under way the button reads
+// "Salvando..." and cannot be pressed again; once it is done the page goes.
+void TstVistasEventos::form_save()
+{
+    Tela tela;
+    QVERIFY(tela.abrir(u"FormEventoScreen { evento: fixtureEvento }"_s));
+    QObject *logica = tela.objeto(u"logica"_s);
+    QVERIFY(logica);
+    QCOMPARE(tela.profundidade(), 2);
+
+    QVERIFY(QMetaObject::invokeMethod(logica, "definirTermino", Q_ARG(QDateTime, local(14, 20))));
+    QVERIFY(tela.tocar(u"salvar"_s));
+    QObject *aviso = tela.objeto(u"aviso"_s);
+    QVERIFY(aviso);
+    QTRY_VERIFY(aberto(aviso));
+    QCOMPARE(aviso->property("textoAtual").toString(), u"O término precisa ser depois do início."_s);
+    QCOMPARE(tela.fonte.de(u"salvarEvento"_s).size(), 0);
+
+    QVERIFY(QMetaObject::invokeMethod(logica, "definirTermino", Q_ARG(QDateTime, local(14, 23))));
+    QVERIFY(tela.tocar(u"salvar"_s));
+    QCOMPARE(tela.fonte.de(u"salvarEvento"_s).size(), 1);
+    QQuickItem *botao = tela.item(u"salvar"_s);
+    QCOMPARE(botao->property("text").toString(), u"Salvando..."_s);
+    QVERIFY(!botao->isEnabled());
+    QVERIFY(tela.tocar(u"salvar"_s));
+    QCOMPARE(tela.fonte.de(u"salvarEvento"_s).size(), 1);
+
+    tela.fonte.ultima(u"salvarEvento"_s)->responder();
+    QTRY_COMPARE(tela.profundidade(), 1);
+}
+
+// Leaving the edit form, even without saving, takes the user back to the list.
+void TstVistasEventos::detail_editReturnsToList()
+{
+    Tela tela;
+    QVERIFY(tela.abrir(u"EventoDetalheScreen { evento: fixtureEvento; perfil: fixturePerfil }"_s));
+    QVERIFY(tela.tocar(u"maisOpcoes"_s));
+    QTRY_VERIFY(aberto(tela.objeto(u"menuAcoes"_s)));
+    QVERIFY(tela.tocar(u"opcao0"_s));
+    QTRY_COMPARE(tela.profundidade(), 3);
+    QObject *form = tela.vista->rootObject()->property("currentItem").value<QObject *>();
+    QVERIFY(form);
+    QTRY_VERIFY(!tela.vista->rootObject()->property("busy").toBool());
+    QVERIFY(QMetaObject::invokeMethod(form, "voltar"));
+    QTRY_COMPARE(tela.profundidade(), 1);
+    QCOMPARE(tela.fonte.de(u"salvarEvento"_s).size(), 0);
+}
+
 void TstVistasEventos::detail_actions_data()
 {
     QTest::addColumn<QString>("papel");
@@ -264,7 +338,8 @@ void TstVistasEventos::detail_actions()
                                     u"Excluir evento"_s}));
 }
 
-// Only "Excluir" deletes; "Cancelar", Escape and a tap outside leave the event alone.
+// Only "Excluir" deletes, and the screen goes once the event is gone; "Cancelar", Escape and a
+// tap outside leave the event and the screen alone.
 void TstVistasEventos::detail_deleteConfirmation_data()
 {
     QTest::addColumn<QString>("resposta");
@@ -300,8 +375,14 @@ void TstVistasEventos::detail_deleteConfirmation()
     QTest::qWait(50);
     const auto exclusoes = tela.fonte.de(u"excluirEvento"_s);
     QCOMPARE(exclusoes.size(), exclui ? 1 : 0);
-    if (exclui)
-        QCOMPARE(exclusoes.first()->argumentos.at(0).toString(), u"e1"_s);
+    if (!exclui) {
+        QCOMPARE(tela.profundidade(), 2);
+        return;
+    }
+    QCOMPARE(exclusoes.first()->argumentos.at(0).toString(), u"e1"_s);
+    // Deleted: the screen goes, and the list no longer shows the event.
+    exclusoes.first()->responder();
+    QTRY_COMPARE(tela.profundidade(), 1);
 }
 
 QTEST_MAIN(TstVistasEventos)
