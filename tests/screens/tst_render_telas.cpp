@@ -309,6 +309,7 @@ void TstRenderTelas::renderEventos_data()
         {"form with errors", novo, u"admin"_s, u"erros"_s},
         {"place search with results", formulario, u"admin"_s, u"sugestoes"_s},
         {"place search not configured", formulario, u"admin"_s, u"naoConfigurada"_s},
+        {"place search loading", formulario, u"admin"_s, u"carregando"_s},
         {"event detail menu", detalhe, u"admin"_s, u"menu"_s},
         {"delete confirmation", detalhe, u"admin"_s, u"excluir"_s},
     };
@@ -337,18 +338,21 @@ void TstRenderTelas::renderEventos()
             QVERIFY(QMetaObject::invokeMethod(logica, "salvar"));
             QCOMPARE(logica->property("erroNome").toString(), u"Campo obrigatório"_s);
         };
-    } else if (acao == u"sugestoes"_s || acao == u"naoConfigurada"_s) {
+    } else if (acao == u"sugestoes"_s || acao == u"naoConfigurada"_s || acao == u"carregando"_s) {
+        const bool responde = acao != u"carregando"_s;
         const bool configurada = acao == u"sugestoes"_s;
-        passo = [configurada](QQuickView &vista, FonteFalsa &fonte, RelogioFalso &relogio) {
-            fonte.automaticas.insert(u"sugerirLocais"_s, [configurada](Chamada *c) {
-                if (!configurada)
-                    return c->responder();
-                c->responder(QVariant::fromValue(QList<SugestaoLocal>{
-                    {u"a"_s, u"Praça da Sé"_s, u"Praça da Sé - Sé, São Paulo - SP, Brasil"_s},
-                    {u"b"_s, u"Catedral da Sé"_s, u"Praça da Sé - Centro Histórico de São Paulo, São Paulo - SP, 01001-000, Brasil"_s},
-                    {u"c"_s, u"Estação Sé"_s, u"Sé, São Paulo - SP"_s},
-                    {u"d"_s, u"Praça da Sé"_s, u"Salvador - BA, Brasil"_s}}));
-            });
+        passo = [responde, configurada](QQuickView &vista, FonteFalsa &fonte, RelogioFalso &relogio) {
+            // Without an answer the request stays under way and the field shows it.
+            if (responde)
+                fonte.automaticas.insert(u"sugerirLocais"_s, [configurada](Chamada *c) {
+                    if (!configurada)
+                        return c->responder();
+                    c->responder(QVariant::fromValue(QList<SugestaoLocal>{
+                        {u"a"_s, u"Praça da Sé"_s, u"Praça da Sé - Sé, São Paulo - SP, Brasil"_s},
+                        {u"b"_s, u"Catedral da Sé"_s, u"Praça da Sé - Centro Histórico de São Paulo, São Paulo - SP, 01001-000, Brasil"_s},
+                        {u"c"_s, u"Estação Sé"_s, u"Sé, São Paulo - SP"_s},
+                        {u"d"_s, u"Praça da Sé"_s, u"Salvador - BA, Brasil"_s}}));
+                });
             tocar(vista, u"buscarLocal"_s);
             if (QTest::currentTestFailed())
                 return;
