@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarvela
 
@@ -12,20 +11,31 @@ Page {
     required property var evento
     required property var perfil
 
+    // The icon of each tab, by its label.
+    readonly property var _iconesAbas: ({ "Informações": "info", "Profissionais": "groups", "Checklist": "checklist" })
+
+    function voltar() {
+        if (StackView.view && StackView.view.currentItem === pagina)
+            StackView.view.pop()
+    }
+
+    background: Rectangle { color: Estilo.surface }
+
     EventoDetalheScreenLogica {
         id: logica
+        objectName: "logica"
         evento: pagina.evento
         perfil: pagina.perfil
-        onAbrirEdicao: (evento) => pagina.StackView.view.push(formulario, { evento: evento })
+        onAbrirEdicao: (evento) => {
+            pagina.editando = true
+            pagina.StackView.view.push(formulario, { evento: evento })
+        }
         onPerguntarExclusao: (titulo, texto) => {
             confirmacao.title = titulo
-            textoConfirmacao.text = texto
+            confirmacao.texto = texto
             confirmacao.open()
         }
-        onFechar: {
-            if (pagina.StackView.view && pagina.StackView.view.currentItem === pagina)
-                pagina.StackView.view.pop()
-        }
+        onFechar: pagina.voltar()
     }
 
     // The edit form went (saved or not): back to the list, which shows the current data.
@@ -37,150 +47,139 @@ Page {
         }
     }
 
-    header: ToolBar {
-        Material.background: pagina.Material.backgroundColor
-        Material.foreground: pagina.Material.foreground
+    header: Column {
+        BarraApp {
+            width: parent.width
+            titulo: logica.titulo
+            iconeNavegacao: "arrow_back"
+            onNavegar: pagina.voltar()
 
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                text: "‹"
-                font.pixelSize: 24
-                ToolTip.text: "Voltar"
-                ToolTip.visible: hovered
-                onClicked: pagina.StackView.view.pop()
-            }
-            Label {
-                text: logica.titulo
-                font.pixelSize: 22
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-            }
-            ToolButton {
+            BotaoIcone {
+                objectName: "adicionarAgenda"
                 visible: !logica.ehAdmin
-                text: "Agenda"
-                ToolTip.text: "Adicionar ao Google Agenda"
-                ToolTip.visible: hovered
+                icone: "event_available"
+                dica: "Adicionar ao Google Agenda"
                 onClicked: logica.adicionarAoGoogle()
             }
-            ToolButton {
+            BotaoIcone {
+                id: botaoMenu
+                objectName: "maisOpcoes"
                 visible: logica.ehAdmin
-                text: "⋮"
-                font.pixelSize: 22
+                icone: "more_vert"
+                dica: "Mais opções"
                 onClicked: menu.open()
-                Menu {
+
+                MenuOpcoes {
                     id: menu
-                    y: parent.height
-                    MenuItem {
-                        text: "Editar evento"
-                        onTriggered: {
-                            pagina.editando = true
-                            logica.acao("editar")
-                        }
-                    }
-                    MenuItem {
-                        text: "Adicionar ao Google Agenda"
-                        onTriggered: logica.acao("google")
-                    }
-                    MenuItem {
-                        text: "Excluir evento"
-                        onTriggered: logica.acao("excluir")
-                    }
+                    objectName: "menuAcoes"
+                    width: 280
+                    x: botaoMenu.width - width
+                    y: botaoMenu.height
+                    readonly property var chaves: ["editar", "google", "excluir"]
+                    opcoes: [
+                        { texto: "Editar evento", icone: "edit" },
+                        { texto: "Adicionar ao Google Agenda", icone: "event_available" },
+                        { texto: "Excluir evento", icone: "delete" }
+                    ]
+                    onEscolhida: (indice) => logica.acao(chaves[indice])
                 }
             }
+        }
+        Abas {
+            id: abas
+            objectName: "abas"
+            width: parent.width
+            opcoes: logica.abas.map(rotulo => ({ rotulo: rotulo, icone: pagina._iconesAbas[rotulo] || "" }))
         }
     }
 
-    ColumnLayout {
+    StackLayout {
         anchors.fill: parent
-        spacing: 0
+        // A collaborator has no "Profissionais" tab: his second tab is the checklist.
+        currentIndex: logica.ehAdmin || abas.indiceAtual === 0 ? abas.indiceAtual : 2
 
-        TabBar {
-            id: abas
-            Layout.fillWidth: true
-            Repeater {
-                model: logica.abas
-                delegate: TabButton {
-                    required property string modelData
-                    text: modelData
+        Flickable {
+            id: info
+            objectName: "informacoes"
+            clip: true
+            contentHeight: cartao.height + 2 * Estilo.margem
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            // The coordinator's name is looked up each time the tab comes into view.
+            readonly property bool naTela: StackLayout.isCurrentItem
+            onNaTelaChanged: if (naTela) logica.carregarCoordenador()
+            Component.onCompleted: logica.carregarCoordenador()
+
+            // The rows on a card, centred on wide windows.
+            Cartao {
+                id: cartao
+                width: Math.min(720, info.width - 2 * Estilo.margem)
+                height: linhas.implicitHeight
+                x: (info.width - width) / 2
+                y: Estilo.margem
+                preenchimento: 0
+
+                Column {
+                    id: linhas
+                    width: cartao.width
+                    topPadding: 8
+                    bottomPadding: 8
+
+                    ItemLista {
+                        width: parent.width
+                        icone: "place"
+                        titulo: "Local"
+                        texto: logica.endereco.length > 0 ? logica.local + "\n" + logica.endereco : logica.local
+                        BotaoIcone {
+                            objectName: "abrirMapa"
+                            icone: "map"
+                            dica: "Abrir no Google Maps"
+                            onClicked: logica.abrirNoMaps()
+                        }
+                    }
+                    ItemLista {
+                        width: parent.width
+                        icone: "play_arrow"
+                        titulo: "Início"
+                        texto: logica.inicioTexto
+                    }
+                    ItemLista {
+                        width: parent.width
+                        icone: "stop"
+                        titulo: "Término"
+                        texto: logica.terminoTexto
+                    }
+                    ItemLista {
+                        width: parent.width
+                        icone: "groups"
+                        titulo: "Profissionais necessários"
+                        texto: logica.qtdTexto
+                    }
+                    ItemLista {
+                        width: parent.width
+                        icone: "manage_accounts"
+                        titulo: "Coordenador"
+                        texto: logica.nomeCoordenador
+                    }
+                    ItemLista {
+                        visible: logica.temObservacoes
+                        width: parent.width
+                        icone: "notes"
+                        titulo: "Observações"
+                        texto: logica.observacoes
+                    }
                 }
             }
         }
 
-        StackLayout {
-            // A collaborator has no "Profissionais" tab: his second tab is the checklist.
-            currentIndex: logica.ehAdmin || abas.currentIndex === 0 ? abas.currentIndex : 2
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        Loader {
+            active: logica.ehAdmin && logica.telaDisponivel("ConvitesTab")
+            Component.onCompleted: if (active) setSource(logica.enderecoTela("ConvitesTab"), { evento: pagina.evento })
+        }
 
-            ListView {
-                id: info
-                clip: true
-                // The coordinator's name is looked up each time the tab comes into view.
-                readonly property bool naTela: StackLayout.isCurrentItem
-                onNaTelaChanged: if (naTela) logica.carregarCoordenador()
-                Component.onCompleted: logica.carregarCoordenador()
-
-                model: {
-                    const linhas = [
-                        { titulo: "Local", texto: logica.local, extra: logica.endereco, mapa: true },
-                        { titulo: "Início", texto: logica.inicioTexto },
-                        { titulo: "Término", texto: logica.terminoTexto },
-                        { titulo: "Profissionais necessários", texto: logica.qtdTexto },
-                        { titulo: "Coordenador", texto: logica.nomeCoordenador }
-                    ]
-                    if (logica.temObservacoes)
-                        linhas.push({ titulo: "Observações", texto: logica.observacoes })
-                    return linhas
-                }
-
-                delegate: ItemDelegate {
-                    required property var modelData
-                    width: ListView.view.width
-                    contentItem: RowLayout {
-                        spacing: 16
-                        ColumnLayout {
-                            spacing: 2
-                            Layout.fillWidth: true
-                            Label {
-                                text: modelData.titulo
-                                font.pixelSize: 16
-                                Layout.fillWidth: true
-                            }
-                            Label {
-                                text: modelData.texto
-                                opacity: 0.75
-                                wrapMode: Text.Wrap
-                                Layout.fillWidth: true
-                            }
-                            Label {
-                                visible: !!modelData.extra
-                                text: modelData.extra || ""
-                                opacity: 0.75
-                                wrapMode: Text.Wrap
-                                Layout.fillWidth: true
-                            }
-                        }
-                        ToolButton {
-                            visible: !!modelData.mapa
-                            text: "Mapa"
-                            ToolTip.text: "Abrir no Google Maps"
-                            ToolTip.visible: hovered
-                            onClicked: logica.abrirNoMaps()
-                        }
-                    }
-                }
-            }
-
-            Loader {
-                active: logica.ehAdmin && logica.telaDisponivel("ConvitesTab")
-                Component.onCompleted: if (active) setSource(logica.enderecoTela("ConvitesTab"), { evento: pagina.evento })
-            }
-
-            Loader {
-                active: logica.telaDisponivel("ChecklistTab")
-                Component.onCompleted: if (active) setSource(logica.enderecoTela("ChecklistTab"), { evento: pagina.evento, ehAdmin: logica.ehAdmin })
-            }
+        Loader {
+            active: logica.telaDisponivel("ChecklistTab")
+            Component.onCompleted: if (active) setSource(logica.enderecoTela("ChecklistTab"), { evento: pagina.evento, ehAdmin: logica.ehAdmin })
         }
     }
 
@@ -189,30 +188,12 @@ Page {
         FormEventoScreen {}
     }
 
-    Dialog {
+    // Dismissing it counts as "Cancelar".
+    DialogoConfirmacao {
         id: confirmacao
-        anchors.centerIn: parent
-        width: Math.min(400, pagina.width - 48)
-        modal: true
-        // Dismissing counts as "Cancelar".
-        Label {
-            id: textoConfirmacao
-            width: parent.width
-            wrapMode: Text.Wrap
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: "Cancelar"
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                text: "Excluir"
-                highlighted: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
-        onAccepted: logica.confirmarExclusao(true)
-        onRejected: logica.confirmarExclusao(false)
+        objectName: "confirmacaoExclusao"
+        verbo: "Excluir"
+        onConfirmado: logica.confirmarExclusao(true)
+        onRecusado: logica.confirmarExclusao(false)
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarvela
 
@@ -10,226 +9,184 @@ Page {
     id: pagina
 
     property var evento: null
+    // The date and time pickers are setting the start (or else the end), and the day picked
+    // before the time is asked.
+    property bool _paraInicio: true
+    property string _diaEscolhido: ""
+
+    function voltar() {
+        if (StackView.view && StackView.view.currentItem === pagina)
+            StackView.view.pop()
+    }
+    function _escolherDataHora(paraInicio) {
+        _paraInicio = paraInicio
+        seletorData.abrir(logica.valorInicialSeletor(paraInicio).data)
+    }
+
+    background: Rectangle { color: Estilo.surface }
 
     FormEventoScreenLogica {
         id: logica
+        objectName: "logica"
         evento: pagina.evento
         onAviso: (mensagem) => aviso.mostrar(mensagem)
-        onFechar: {
-            if (pagina.StackView.view && pagina.StackView.view.currentItem === pagina)
-                pagina.StackView.view.pop()
-        }
+        onFechar: pagina.voltar()
     }
 
-    header: ToolBar {
-        Material.background: pagina.Material.backgroundColor
-        Material.foreground: pagina.Material.foreground
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                text: "‹"
-                font.pixelSize: 24
-                ToolTip.text: "Voltar"
-                ToolTip.visible: hovered
-                onClicked: pagina.StackView.view.pop()
-            }
-            Label {
-                text: logica.titulo
-                font.pixelSize: 22
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-            }
-        }
+    header: BarraApp {
+        titulo: logica.titulo
+        iconeNavegacao: "arrow_back"
+        elevada: !rolagem.atYBeginning
+        onNavegar: pagina.voltar()
     }
 
     Flickable {
         id: rolagem
         anchors.fill: parent
-        contentHeight: coluna.implicitHeight
+        contentHeight: coluna.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: coluna
-            width: Math.min(640, rolagem.width - 32)
+            width: Math.min(640, rolagem.width - 2 * Estilo.margem)
             x: (rolagem.width - width) / 2
-            spacing: 12
+            y: 24
+            spacing: 20
 
-            Item { Layout.preferredHeight: 8 }
-
-            Label { text: "Nome do evento"; opacity: 0.75; font.pixelSize: 12 }
-            TextField {
-                placeholderText: "Nome do evento"
+            CampoTexto {
+                objectName: "campoNome"
+                rotulo: "Nome do evento"
+                iconeInicial: "celebration"
+                erro: logica.erroNome
                 text: logica.nome
                 onTextEdited: logica.nome = text
                 Layout.fillWidth: true
             }
-            Label {
-                visible: logica.erroNome !== ""
-                text: logica.erroNome
-                color: Material.color(Material.Red)
-            }
 
-            Label { text: "Local do evento"; opacity: 0.75; font.pixelSize: 12 }
-            RowLayout {
+            CampoTexto {
+                id: campoLocal
+                objectName: "campoLocal"
+                rotulo: "Local do evento"
+                iconeInicial: "place"
+                erro: logica.erroLocal
+                apoio: logica.endereco
+                linhasApoio: 2
+                text: logica.local
+                // Only what the user types turns a picked place back into free text.
+                onTextEdited: logica.digitarLocal(text)
                 Layout.fillWidth: true
-                TextField {
-                    id: campoLocal
-                    placeholderText: "Local do evento"
-                    text: logica.local
-                    // Only what the user types turns a picked place back into free text.
-                    onTextEdited: logica.digitarLocal(text)
-                    Layout.fillWidth: true
-                }
-                ToolButton {
-                    text: "Buscar"
-                    ToolTip.text: "Buscar no Google Maps"
-                    ToolTip.visible: hovered
+                itemFinal: BotaoIcone {
+                    objectName: "buscarLocal"
+                    icone: "explore"
+                    dica: "Buscar no Google Maps"
                     onClicked: busca.abrirCom(logica.buscarLocal())
                 }
             }
-            Label {
-                visible: logica.endereco !== ""
-                text: logica.endereco
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                wrapMode: Text.Wrap
-                opacity: 0.75
-                Layout.fillWidth: true
-            }
-            Label {
-                visible: logica.erroLocal !== ""
-                text: logica.erroLocal
-                color: Material.color(Material.Red)
-            }
 
-            ItemDelegate {
+            // Start and end side by side when there is room.
+            GridLayout {
+                columns: coluna.width >= 520 ? 2 : 1
+                columnSpacing: 16
+                rowSpacing: 20
                 Layout.fillWidth: true
-                onClicked: seletor.escolher(logica.inicio, true)
-                contentItem: ColumnLayout {
-                    spacing: 2
-                    Label { text: "Início"; font.pixelSize: 16 }
-                    Label { text: logica.inicioTexto; opacity: 0.75 }
+
+                CampoSelecao {
+                    objectName: "campoInicio"
+                    rotulo: "Início"
+                    iconeInicial: "play_arrow"
+                    iconeFinal: "edit_calendar"
+                    text: logica.inicioTexto
+                    onAcionado: pagina._escolherDataHora(true)
+                    Layout.fillWidth: true
+                }
+                CampoSelecao {
+                    objectName: "campoTermino"
+                    rotulo: "Término"
+                    iconeInicial: "stop"
+                    iconeFinal: "edit_calendar"
+                    text: logica.terminoTexto
+                    onAcionado: pagina._escolherDataHora(false)
+                    Layout.fillWidth: true
                 }
             }
 
-            ItemDelegate {
-                Layout.fillWidth: true
-                onClicked: seletor.escolher(logica.termino, false)
-                contentItem: ColumnLayout {
-                    spacing: 2
-                    Label { text: "Término"; font.pixelSize: 16 }
-                    Label { text: logica.terminoTexto; opacity: 0.75 }
-                }
-            }
-
-            Label { text: "Quantidade de profissionais necessários"; opacity: 0.75; font.pixelSize: 12 }
-            TextField {
-                placeholderText: "Quantidade de profissionais necessários"
+            CampoTexto {
+                objectName: "campoQtd"
+                rotulo: "Quantidade de profissionais necessários"
+                iconeInicial: "groups"
+                erro: logica.erroQtd
                 inputMethodHints: Qt.ImhDigitsOnly
                 text: logica.qtd
                 onTextEdited: logica.qtd = text
                 Layout.fillWidth: true
             }
-            Label {
-                visible: logica.erroQtd !== ""
-                text: logica.erroQtd
-                color: Material.color(Material.Red)
-            }
 
-            Label { text: "Coordenador do evento"; opacity: 0.75 }
-            // Created anew when the profile list arrives, so that its shown value is worked
-            // out again.
+            // Made anew when the profile list arrives, so that its shown value is worked out
+            // again.
             Repeater {
                 model: [logica.chaveCoordenador]
-                delegate: ComboBox {
+                delegate: MenuSuspenso {
+                    objectName: "campoCoordenador"
+                    rotulo: "Coordenador do evento"
+                    iconeInicial: "manage_accounts"
+                    apoio: "Terá acesso ao checklist deste evento"
+                    opcoes: logica.opcoesCoordenador.map(opcao => opcao.rotulo)
+                    indiceAtual: logica.indiceCoordenador
+                    onEscolhido: (indice) => logica.escolherCoordenador(indice)
                     Layout.fillWidth: true
-                    model: logica.opcoesCoordenador
-                    textRole: "rotulo"
-                    currentIndex: logica.indiceCoordenador
-                    onActivated: (indice) => logica.escolherCoordenador(indice)
                 }
             }
-            Label {
-                text: "Terá acesso ao checklist deste evento"
-                opacity: 0.75
-                font.pixelSize: 12
-            }
 
-            Label { text: "Observações (opcional)"; opacity: 0.75; font.pixelSize: 12 }
-            TextArea {
-                placeholderText: "Observações (opcional)"
+            AreaTexto {
+                objectName: "campoObs"
+                rotulo: "Observações (opcional)"
+                iconeInicial: "notes"
+                linhas: 3
                 text: logica.obs
                 onTextChanged: if (text !== logica.obs) logica.obs = text
-                wrapMode: TextEdit.Wrap
                 Layout.fillWidth: true
-                Layout.preferredHeight: 96
             }
 
-            Button {
+            Botao {
+                objectName: "salvar"
+                tipo: "preenchido"
                 text: logica.textoSalvar
-                highlighted: true
                 enabled: !logica.salvando
                 onClicked: logica.salvar()
-                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignRight
+                Layout.fillWidth: coluna.width < 480
             }
-
-            Item { Layout.preferredHeight: 16 }
         }
     }
 
-    // Date and time, typed in pt_BR form; the start keeps the event's length.
-    Dialog {
-        id: seletor
-
-        property bool paraInicio: true
-
-        function escolher(atual, inicio) {
-            paraInicio = inicio
-            campoData.text = logica.textoData(atual)
-            campoHora.text = logica.textoHora(atual)
-            erroSeletor.text = ""
-            open()
+    // The date first, then the time; the start keeps the event's length.
+    SeletorData {
+        id: seletorData
+        objectName: "seletorData"
+        minimo: logica.dataMinima
+        maximo: logica.dataMaxima
+        onEscolhida: (dia) => {
+            pagina._diaEscolhido = dia
+            const partida = logica.valorInicialSeletor(pagina._paraInicio)
+            seletorHora.abrir(partida.hora, partida.minuto)
         }
+    }
 
-        anchors.centerIn: parent
-        width: Math.min(360, pagina.width - 48)
-        modal: true
-        title: paraInicio ? "Início" : "Término"
-        standardButtons: Dialog.Cancel | Dialog.Ok
-
-        ColumnLayout {
-            width: parent.width
-            TextField { id: campoData; placeholderText: "Data (dd/mm/aaaa)"; Layout.fillWidth: true }
-            TextField { id: campoHora; placeholderText: "Hora (hh:mm)"; Layout.fillWidth: true }
-            Label {
-                id: erroSeletor
-                visible: text !== ""
-                color: Material.color(Material.Red)
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
-        }
-
-        onAccepted: {
-            const valor = logica.lerDataHora(campoData.text, campoHora.text)
-            if (valor === null) {
-                erroSeletor.text = "Data ou hora inválida: use dd/mm/aaaa entre 2020 e 2100 e hh:mm."
-                open()
-                return
-            }
-            if (paraInicio)
-                logica.definirInicio(valor)
-            else
-                logica.definirTermino(valor)
-        }
+    SeletorHora {
+        id: seletorHora
+        objectName: "seletorHora"
+        onEscolhida: (hora, minuto) => logica.escolherDataHora(pagina._paraInicio, pagina._diaEscolhido, hora, minuto)
     }
 
     BuscaLocalDialog {
         id: busca
+        objectName: "buscaLocal"
     }
 
-    AvisoTela {
+    Aviso {
         id: aviso
+        objectName: "aviso"
     }
 }

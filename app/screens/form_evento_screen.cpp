@@ -304,27 +304,26 @@ QCoro::Task<> FormEventoScreen::_salvar()
         emit fechar();
 }
 
-QVariant FormEventoScreen::lerDataHora(const QString &data, const QString &hora)
+QVariantMap FormEventoScreen::valorInicialSeletor(bool paraInicio) const
 {
-    static const QRegularExpression formaData(u"^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s*$"_s);
-    static const QRegularExpression formaHora(u"^\\s*(\\d{1,2}):(\\d{2})\\s*$"_s);
-    const auto d = formaData.match(data);
-    const auto h = formaHora.match(hora);
-    if (!d.hasMatch() || !h.hasMatch())
-        return QVariant::fromValue(nullptr);
-    const QDate dia(d.captured(3).toInt(), d.captured(2).toInt(), d.captured(1).toInt());
-    const QTime horario(h.captured(1).toInt(), h.captured(2).toInt());
-    if (!dia.isValid() || !horario.isValid() || dia < QDate(2020, 1, 1) || dia > QDate(2100, 1, 1))
-        return QVariant::fromValue(nullptr);
-    return QDateTime(dia, horario);
+    const QDateTime &momento = paraInicio ? _inicio : _termino;
+    return {{u"data"_s, momento.date().toString(Qt::ISODate)},
+            {u"hora"_s, momento.time().hour()},
+            {u"minuto"_s, momento.time().minute()}};
 }
 
-QString FormEventoScreen::textoData(const QDateTime &momento)
+void FormEventoScreen::escolherDataHora(bool paraInicio, const QString &dataIso, int hora,
+                                        int minuto)
 {
-    return Formatos::data(momento);
-}
-
-QString FormEventoScreen::textoHora(const QDateTime &momento)
-{
-    return Formatos::hora(momento);
+    const QDate dia = QDate::fromString(dataIso, Qt::ISODate);
+    const QTime horario(hora, minuto);
+    if (!dia.isValid() || !horario.isValid()
+        || dia < QDate::fromString(dataMinima, Qt::ISODate)
+        || dia > QDate::fromString(dataMaxima, Qt::ISODate))
+        return;
+    const QDateTime escolhido(dia, horario);
+    if (paraInicio)
+        definirInicio(escolhido);
+    else
+        definirTermino(escolhido);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 
@@ -45,8 +46,14 @@ class FormEventoScreen : public QObject
     Q_PROPERTY(QString erroQtd READ erroQtd NOTIFY errosChanged)
     Q_PROPERTY(bool salvando READ salvando NOTIFY salvandoChanged)
     Q_PROPERTY(QString textoSalvar READ textoSalvar NOTIFY salvandoChanged)
+    // The days the date picker offers.
+    Q_PROPERTY(QString dataMinima MEMBER dataMinima CONSTANT)
+    Q_PROPERTY(QString dataMaxima MEMBER dataMaxima CONSTANT)
 
 public:
+    static inline const QString dataMinima = QStringLiteral("2020-01-01");
+    static inline const QString dataMaxima = QStringLiteral("2100-01-01");
+
     explicit FormEventoScreen(QObject *parent = nullptr);
     FormEventoScreen(FonteDados &fonte, Relogio &relogio, std::optional<Evento> evento,
                      QObject *parent = nullptr);
@@ -105,11 +112,13 @@ public:
     // its details. The dialog belongs to this form.
     Q_INVOKABLE BuscaLocalDialog *buscarLocal();
     Q_INVOKABLE void salvar();
-    // The date and time typed in the date-time picker, "dd/MM/yyyy" and "HH:mm", on a day from
-    // 1 January 2020 to 1 January 2100; null when they make no such local date-time.
-    Q_INVOKABLE static QVariant lerDataHora(const QString &data, const QString &hora);
-    Q_INVOKABLE static QString textoData(const QDateTime &momento);
-    Q_INVOKABLE static QString textoHora(const QDateTime &momento);
+    // Where the date picker and then the time picker start when the start (or the end) is
+    // tapped: {data: "yyyy-MM-dd", hora, minuto} of that local date-time.
+    Q_INVOKABLE QVariantMap valorInicialSeletor(bool paraInicio) const;
+    // What the two pickers gave back for the start (or the end): the picked day ("yyyy-MM-dd",
+    // from dataMinima to dataMaxima) at the picked hour and minute, second 0, local time. A day
+    // outside those bounds or a time that does not exist changes nothing.
+    Q_INVOKABLE void escolherDataHora(bool paraInicio, const QString &dataIso, int hora, int minuto);
 
     void aplicarLocal(const LocalEscolhido &local);
     QCoro::Task<> _salvar();

@@ -6,8 +6,10 @@ import Tarvela
 
 // Outlined text field of Material Design 3: the label sits in the field and
 // floats onto the outline when the field has focus or text; a supporting or
-// error line under it; optional leading icon and trailing item. A right click
-// opens the pt_BR edit menu.
+// error line under it (linhasApoio lines at most, when above 0); optional
+// leading icon and trailing item; the placeholder text shows in an empty field
+// that has no label, or whose label has floated. A right click opens the pt_BR
+// edit menu.
 T.TextField {
     id: campo
 
@@ -15,6 +17,7 @@ T.TextField {
     property string apoio
     property string erro
     property string iconeInicial: ""
+    property int linhasApoio: 0
     property Item itemFinal: null
     // The colour behind the field, which the floating label's gap shows.
     property color corFundo: Estilo.surface
@@ -90,6 +93,18 @@ T.TextField {
             Behavior on font.pixelSize { NumberAnimation { duration: 120 } }
         }
         Text {
+            visible: campo.text.length === 0 && campo.preeditText.length === 0
+                     && campo.placeholderText.length > 0 && (campo.rotulo.length === 0 || campo._flutuante)
+            text: campo.placeholderText
+            x: campo.leftPadding
+            width: parent.width - campo.leftPadding - campo.rightPadding
+            height: Estilo.alturaCampo
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font: campo.font
+            color: campo.placeholderTextColor
+        }
+        Text {
             id: linhaApoio
             visible: campo.erro.length > 0 || campo.apoio.length > 0
             text: campo.erro.length > 0 ? campo.erro : campo.apoio
@@ -97,6 +112,8 @@ T.TextField {
             x: 16
             width: parent.width - 32
             wrapMode: Text.Wrap
+            maximumLineCount: campo.linhasApoio > 0 ? campo.linhasApoio : 1000
+            elide: Text.ElideRight
             font: Estilo.bodySmall
             color: campo.erro.length > 0 ? Estilo.error : Estilo.sobreSurfaceVariant
         }

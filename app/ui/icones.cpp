@@ -9,7 +9,7 @@
 namespace {
 
 // Both fonts place each icon at the same code point.
-constexpr std::array<std::pair<std::u16string_view, char32_t>, 65> kIcones{{
+constexpr std::array<std::pair<std::u16string_view, char32_t>, 66> kIcones{{
     {u"event", 0xE878},
     {u"calendar_today", 0xE935},
     {u"calendar_month", 0xEBCC},
@@ -70,6 +70,7 @@ constexpr std::array<std::pair<std::u16string_view, char32_t>, 65> kIcones{{
     {u"arrow_back", 0xE5C4},
     {u"expand_more", 0xE5CF},
     {u"arrow_drop_down", 0xE5C5},
+    {u"arrow_drop_up", 0xE5C7},
     {u"check", 0xE5CA},
     {u"content_copy", 0xE14D},
     {u"error", 0xE000},

@@ -52,6 +52,8 @@ private slots:
     void editingStartsFromEvent();
     void newStart_data();
     void newStart();
+    void pickers_data();
+    void pickers();
     void quantity_data();
     void quantity();
     void required_data();
@@ -152,6 +154,58 @@ void TstFormEvento::newStart()
     form.definirInicio(novoInicio);
     QCOMPARE(form.inicio(), novoInicio);
     QCOMPARE(form.termino(), novoTermino);
+}
+
+// What the date and time pickers start from and what their answer does: the start keeps the
+// event's length, the end is taken alone, and a day the pickers do not offer changes nothing.
+void TstFormEvento::pickers_data()
+{
+    QTest::addColumn<bool>("paraInicio");
+    QTest::addColumn<QString>("dia");
+    QTest::addColumn<int>("hora");
+    QTest::addColumn<int>("minuto");
+    QTest::addColumn<QDateTime>("inicio");
+    QTest::addColumn<QDateTime>("termino");
+    QTest::newRow("start to another day")
+        << true << u"2025-06-20"_s << 9 << 15 << local(6, 20, 9, 15) << local(6, 20, 12, 15);
+    QTest::newRow("end before the start is kept")
+        << false << u"2025-06-14"_s << 18 << 0 << local(6, 14, 20) << local(6, 14, 18);
+    QTest::newRow("first day offered")
+        << true << u"2020-01-01"_s << 0 << 0 << QDateTime(QDate(2020, 1, 1), QTime(0, 0))
+        << QDateTime(QDate(2020, 1, 1), QTime(3, 0));
+    QTest::newRow("last day offered")
+        << false << u"2100-01-01"_s << 23 << 59 << local(6, 14, 20)
+        << QDateTime(QDate(2100, 1, 1), QTime(23, 59));
+    QTest::newRow("day before the first") << true << u"2019-12-31"_s << 10 << 0
+                                          << local(6, 14, 20) << local(6, 14, 23);
+    QTest::newRow("day after the last") << false << u"2100-01-02"_s << 10 << 0
+                                        << local(6, 14, 20) << local(6, 14, 23);
+    QTest::newRow("no such day") << true << u"2025-02-30"_s << 10 << 0 << local(6, 14, 20)
+                                 << local(6, 14, 23);
+    QTest::newRow("no such time") << false << u"2025-06-20"_s << 24 << 0 << local(6, 14, 20)
+                                  << local(6, 14, 23);
+}
+
+void TstFormEvento::pickers()
+{
+    QFETCH(bool, paraInicio);
+    QFETCH(QString, dia);
+    QFETCH(int, hora);
+    QFETCH(int, minuto);
+    QFETCH(QDateTime, inicio);
+    QFETCH(QDateTime, termino);
+    FonteFalsa fonte;
+    RelogioFalso relogio(local(6, 1, 10));
+    FormEventoScreen form(fonte, relogio, existente());
+    const QVariantMap partida = form.valorInicialSeletor(paraInicio);
+    QCOMPARE(partida.value(u"data"_s).toString(), u"2025-06-14"_s);
+    QCOMPARE(partida.value(u"hora"_s).toInt(), paraInicio ? 20 : 23);
+    QCOMPARE(partida.value(u"minuto"_s).toInt(), 0);
+
+    form.escolherDataHora(paraInicio, dia, hora, minuto);
+    QCOMPARE(form.inicio(), inicio);
+    QCOMPARE(form.termino(), termino);
+    QCOMPARE(form.inicio().time().second(), 0);
 }
 
 void TstFormEvento::quantity_data()

@@ -16,8 +16,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +117,16 @@ private slots:
     void render_data();
     void render();
 
+    // The event form, the place search and the event detail in the states users meet.
+    void renderEventos_data();
+    void renderEventos();
+
 private:
+    using Acao = std::function<void(QQuickView &, FonteFalsa &, RelogioFalso &)>;
+    // Shows `tela` over the scripted source (its events: "lista", "vazia", "espera" or
+    // "falha"), runs `acao` on it, makes the clicks of `passos`, saves the picture and checks it.
+    void renderizar(const QString &tela, const QString &papel, const QString &eventos,
+                    const QStringList &passos, bool escuro, int largura, const Acao &acao = {});
     static QObject *estilo(QQmlEngine *engine);
 
     QTemporaryDir _pasta;
@@ -193,11 +205,21 @@ void TstRenderTelas::render()
     QFETCH(QStringList, passos);
     QFETCH(bool, escuro);
     QFETCH(int, largura);
+    renderizar(tela, papel, eventos, passos, escuro, largura);
+}
 
+void TstRenderTelas::renderizar(const QString &tela, const QString &papel, const QString &eventos,
+                                const QStringList &passos, bool escuro, int largura,
+                                const Acao &acao)
+{
     FonteFalsa fonte;
     FonteDados::definirPadrao(&fonte);
     RelogioFalso relogio(local(14, 14, 35));
     Relogio::definirPadrao(&relogio);
+    const auto restaurar = qScopeGuard([] {
+        FonteDados::definirPadrao(nullptr);
+        Relogio::definirPadrao(nullptr);
+    });
     const Perfil perfil(u"p1"_s, u"Ana Lima"_s, u"ana@site.com"_s, papel);
     fonte.automaticas.insert(u"meuPerfil"_s, [&](Chamada *c) {
         if (papel == u"falha"_s)
@@ -259,6 +281,13 @@ Pane {
     vista.show();
     QVERIFY(QTest::qWaitForWindowExposed(&vista));
     QTest::qWait(100);
+    if (acao) {
+        acao(vista, fonte, relogio);
+        if (QTest::currentTestFailed())
+            return;
+        // Dialogs and menus open with short transitions; let them end.
+        QTest::qWait(400);
+    }
 
     if (eventos == u"falha"_s)
         for (const auto &vivo : std::as_const(fonte.listasAoVivo))
@@ -294,12 +323,131 @@ Pane {
     QVERIFY2(coresDistintas(imagem) > 2, "a tela saiu em branco");
 
     QStringList problemas;
-    // The window's content item also holds the popups (sheet, menus).
+    // The window's content item also holds the popups (sheet, menus, dialogs).
     verificarTextos(vista.contentItem(), QRectF(0, 0, largura, 760), problemas);
     QVERIFY2(problemas.isEmpty(), qPrintable(problemas.join(u'\n')));
     QVERIFY2(g_avisos.isEmpty(), qPrintable(g_avisos.join(u'\n')));
-    FonteDados::definirPadrao(nullptr);
-    Relogio::definirPadrao(nullptr);
+}
+
+// ---- Event form, place search and event detail -------------------------------------------
+
+namespace {
+
+
+QObject *objetoPorNome(QQuickView &vista, const QString &nome)
+{
+    // Dialogs and menus live in the window's overlay, outside the screen's own tree.
+    if (QObject *achado = vista.rootObject()->findChild<QObject *>(nome))
+        return achado;
+    if (QObject *achado = vista.contentItem()->findChild<QObject *>(nome))
+        return achado;
+    return itemPorNome(vista.contentItem(), nome);
+}
+
+void tocar(QQuickView &vista, const QString &nome)
+{
+    auto *item = qobject_cast<QQuickItem *>(objetoPorNome(vista, nome));
+    QVERIFY2(item, qPrintable(nome));
+    QVERIFY2(item->isVisible(), qPrintable(nome));
+    QTest::mouseClick(&vista, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+} // namespace
+
+void TstRenderTelas::renderEventos_data()
+{
+    QTest::addColumn<QString>("tela");
+    QTest::addColumn<QString>("papel");
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<bool>("escuro");
+    QTest::addColumn<int>("largura");
+
+    const QString formulario = u"StackView { anchors.fill: parent; initialItem: FormEventoScreen { evento: fixtureEvento } }"_s;
+    const QString novo = u"StackView { anchors.fill: parent; initialItem: FormEventoScreen {} }"_s;
+    const QString detalhe = u"StackView { anchors.fill: parent; initialItem: EventoDetalheScreen { evento: fixtureEvento; perfil: fixturePerfil } }"_s;
+    const QList<std::tuple<const char *, QString, QString, QString>> casos = {
+        {"edit form", formulario, u"admin"_s, QString()},
+        {"form with errors", novo, u"admin"_s, u"erros"_s},
+        {"place search with results", formulario, u"admin"_s, u"sugestoes"_s},
+        {"place search not configured", formulario, u"admin"_s, u"naoConfigurada"_s},
+        {"place search loading", formulario, u"admin"_s, u"carregando"_s},
+        {"event detail menu", detalhe, u"admin"_s, u"menu"_s},
+        {"delete confirmation", detalhe, u"admin"_s, u"excluir"_s},
+    };
+    for (const auto &[nome, qml, papel, acao] : casos)
+        for (bool escuro : {false, true})
+            for (int largura : {400, 1024})
+                QTest::addRow("%s, %s, %d", nome, escuro ? "dark" : "light", largura)
+                    << qml << papel << acao << escuro << largura;
+}
+
+void TstRenderTelas::renderEventos()
+{
+    QFETCH(QString, tela);
+    QFETCH(QString, papel);
+    QFETCH(QString, acao);
+    QFETCH(bool, escuro);
+    QFETCH(int, largura);
+
+    Acao passo;
+    if (acao == u"erros"_s) {
+        passo = [](QQuickView &vista, FonteFalsa &, RelogioFalso &) {
+            QObject *logica = objetoPorNome(vista, u"logica"_s);
+            QVERIFY(logica);
+            logica->setProperty("nome", u"   "_s);
+            logica->setProperty("qtd", u"0"_s);
+            QVERIFY(QMetaObject::invokeMethod(logica, "salvar"));
+            QCOMPARE(logica->property("erroNome").toString(), u"Campo obrigatório"_s);
+        };
+    } else if (acao == u"sugestoes"_s || acao == u"naoConfigurada"_s || acao == u"carregando"_s) {
+        const bool responde = acao != u"carregando"_s;
+        const bool configurada = acao == u"sugestoes"_s;
+        passo = [responde, configurada](QQuickView &vista, FonteFalsa &fonte, RelogioFalso &relogio) {
+            // Without an answer the request stays under way and the field shows it.
+            if (responde)
+                fonte.automaticas.insert(u"sugerirLocais"_s, [configurada](Chamada *c) {
+                    if (!configurada)
+                        return c->responder();
+                    c->responder(QVariant::fromValue(QList<SugestaoLocal>{
+                        {u"a"_s, u"Praça da Sé"_s, u"Praça da Sé - Sé, São Paulo - SP, Brasil"_s},
+                        {u"b"_s, u"Catedral da Sé"_s, u"Praça da Sé - Centro Histórico de São Paulo, São Paulo - SP, 01001-000, Brasil"_s},
+                        {u"c"_s, u"Estação Sé"_s, u"Sé, São Paulo - SP"_s},
+                        {u"d"_s, u"Praça da Sé"_s, u"Salvador - BA, Brasil"_s}}));
+                });
+            tocar(vista, u"buscarLocal"_s);
+            if (QTest::currentTestFailed())
+                return;
+            relogio.avancar(std::chrono::milliseconds(400));
+            QObject *busca = objetoPorNome(vista, u"buscaLocal"_s);
+            QVERIFY(busca);
+            QTRY_VERIFY(busca->property("opened").toBool());
+            QTRY_COMPARE(fonte.de(u"sugerirLocais"_s).size(), 1);
+        };
+    } else if (acao == u"menu"_s) {
+        passo = [](QQuickView &vista, FonteFalsa &, RelogioFalso &) {
+            tocar(vista, u"maisOpcoes"_s);
+            QObject *menu = objetoPorNome(vista, u"menuAcoes"_s);
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->property("opened").toBool());
+        };
+    } else if (acao == u"excluir"_s) {
+        passo = [](QQuickView &vista, FonteFalsa &, RelogioFalso &) {
+            tocar(vista, u"maisOpcoes"_s);
+            QObject *menu = objetoPorNome(vista, u"menuAcoes"_s);
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QTest::qWait(300);
+            tocar(vista, u"opcao2"_s);
+            if (QTest::currentTestFailed())
+                return;
+            QObject *confirmacao = objetoPorNome(vista, u"confirmacaoExclusao"_s);
+            QVERIFY(confirmacao);
+            QTRY_VERIFY(confirmacao->property("opened").toBool());
+            QCOMPARE(confirmacao->property("title").toString(), u"Excluir evento?"_s);
+        };
+    }
+    renderizar(tela, papel, u"vazia"_s, {}, escuro, largura, passo);
 }
 
 QTEST_MAIN(TstRenderTelas)
