@@ -4,7 +4,9 @@
 //  2. the same with the agenda filled up to `eventos` events (5,000 by default);
 //  3. scrolling that list from top to bottom: a copy of this program (--rolar) opens the
 //     application's real root with its real data source, as the tarvela program does, moves the
-//     list by `passo` pixels at every frame and times the frames.
+//     list by `passo` pixels at every frame and times the frames;
+//  4. start to the first frame when the stored session has expired (as after a night with the
+//     program closed), with the server up and then with the server stopped.
 // The server runs in a temporary folder on a free loopback port (tests/support); the account,
 // the session and the events are made through the backend client, the session kept in the
 // owner-only file that the application falls back to without a secret service.
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -226,10 +229,30 @@ void semear(BackendClient &cliente, int de, int ate)
     }
 }
 
-bool partidas(const QProcessEnvironment &ambiente, int quantas, const QString &rotulo)
+// Puts the end of the stored session's access token in the past, as if the program had been
+// closed for longer than the token lives.
+bool vencerSessao(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QJsonObject sessao = QJsonDocument::fromJson(f.readAll()).object();
+    if (!sessao.contains(u"expires_at"_s))
+        return false;
+    sessao.insert(u"expires_at"_s, double(QDateTime::currentSecsSinceEpoch() - 60));
+    f.resize(0);
+    return f.write(QJsonDocument(sessao).toJson(QJsonDocument::Compact)) > 0;
+}
+
+bool partidas(const QProcessEnvironment &ambiente, int quantas, const QString &rotulo,
+              const QString &arquivoSessao = {})
 {
     QList<double> quadros, agendas;
     for (int i = 0; i < quantas; ++i) {
+        if (!arquivoSessao.isEmpty() && !vencerSessao(arquivoSessao)) {
+            QTextStream(stderr) << "a sessão guardada em " << arquivoSessao << " não pôde ser alterada" << Qt::endl;
+            return false;
+        }
         QString erro;
         const auto marcos = medirPartida(ambiente, u"agenda"_s, 120000, &erro);
         if (!marcos) {
@@ -239,7 +262,7 @@ bool partidas(const QProcessEnvironment &ambiente, int quantas, const QString &r
         quadros << marcos->value(u"quadro"_s);
         agendas << marcos->value(u"agenda"_s);
     }
-    QTextStream(stdout) << rotulo << ", sessão guardada:\n  primeiro quadro: " << resumoPartidas(quadros)
+    QTextStream(stdout) << rotulo << ":\n  primeiro quadro: " << resumoPartidas(quadros)
                         << "\n  primeiro quadro com a lista: " << resumoPartidas(agendas) << Qt::endl;
     return true;
 }
@@ -282,16 +305,18 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    if (!partidas(ambiente, quantas, u"agenda com 20 eventos"_s))
+    if (!partidas(ambiente, quantas, u"agenda com 20 eventos, sessão guardada em dia"_s))
         return 1;
 
     try {
         semear(*cliente, 20, eventos);
+        // From here on only the program uses the session (which it may renew).
+        cliente.reset();
     } catch (const std::exception &erro) {
         QTextStream(stderr) << "semeadura: " << erro.what() << Qt::endl;
         return 1;
     }
-    if (!partidas(ambiente, quantas, u"agenda com %1 eventos"_s.arg(eventos)))
+    if (!partidas(ambiente, quantas, u"agenda com %1 eventos, sessão guardada em dia"_s.arg(eventos)))
         return 1;
 
     for (int i = 0; i < rolagens; ++i) {
@@ -306,6 +331,22 @@ int main(int argc, char *argv[])
             rolagem.waitForFinished(5000);
             return 1;
         }
+    }
+
+    // The program renews an expired session before it loads its window.
+    const QString arquivoSessao = QDir(opcoes.sessionFolder).filePath(BackendClient::sessionKey(QUrl(servidor.url())) + u".json"_s);
+    if (!partidas(ambiente, quantas, u"agenda com %1 eventos, sessão guardada vencida"_s.arg(eventos), arquivoSessao))
+        return 1;
+    servidor.stop();
+    for (bool vencida : {false, true}) {
+        if (vencida && !vencerSessao(arquivoSessao))
+            return 1;
+        QString erro;
+        const auto marcos = medirPartida(ambiente, u"quadro"_s, 120000, &erro);
+        QTextStream(stdout) << "servidor parado, sessão " << (vencida ? "vencida" : "em dia") << ": primeiro quadro "
+                            << (marcos ? QString::number(marcos->value(u"quadro"_s), 'f', 0) + u" ms"_s
+                                       : u"não veio em 120 s"_s)
+                            << Qt::endl;
     }
     return 0;
 }
