@@ -6,14 +6,63 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextStream>
 
 #include <QCoroTask>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
+
+// The item tree holds a visible list view over the agenda's rows, with rows.
+bool mostraListaComLinhas(const QQuickItem *item)
+{
+    if (item->inherits("QQuickListView") && item->isVisible() && item->property("count").toInt() > 0) {
+        const QObject *modelo = item->property("model").value<QObject *>();
+        if (modelo && modelo->inherits("ListaEventosModelo"))
+            return true;
+    }
+    const auto filhos = item->childItems();
+    return std::any_of(filhos.begin(), filhos.end(), mostraListaComLinhas);
+}
+
+void marcar(const char *marco)
+{
+    const auto agora = std::chrono::system_clock::now().time_since_epoch();
+    std::printf("%s %.3f\n", marco, std::chrono::duration<double, std::milli>(agora).count());
+    std::fflush(stdout);
+}
+
+// With TARVELA_MARCAR_QUADROS set (any value), for the start-up benchmarks in bench/ui: one line
+// on stdout per milestone, "<milestone> <wall-clock instant in ms since the Unix epoch>", so
+// that the parent, which noted when it launched the program, reads the whole start-up:
+// "quadro" when the window's first frame was swapped, "agenda" when the first frame showing
+// the agenda's list with its rows was swapped. The list is looked for while the scene is
+// synchronised (the items hold still then), so the frame swapped next is the one showing it.
+// Without the variable none of this runs.
+void marcarQuadros(QQuickWindow *janela)
+{
+    QObject::connect(janela, &QQuickWindow::frameSwapped, janela, [] { marcar("quadro"); },
+                     static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    auto procura = std::make_shared<QMetaObject::Connection>();
+    *procura = QObject::connect(
+        janela, &QQuickWindow::beforeSynchronizing, janela,
+        [janela, procura] {
+            if (!mostraListaComLinhas(janela->contentItem()))
+                return;
+            QObject::disconnect(*procura);
+            QObject::connect(janela, &QQuickWindow::frameSwapped, janela, [] { marcar("agenda"); },
+                             static_cast<Qt::ConnectionType>(Qt::DirectConnection
+                                                             | Qt::SingleShotConnection));
+        },
+        Qt::DirectConnection);
+}
 
 QCoro::Task<> iniciar(QQmlApplicationEngine &engine)
 {
@@ -40,6 +89,8 @@ QCoro::Task<> iniciar(QQmlApplicationEngine &engine)
     QObject::connect(
         janela, &QQuickWindow::frameSwapped, janela, [janela] { janela->setOpacity(1); },
         Qt::SingleShotConnection);
+    if (qEnvironmentVariableIsSet("TARVELA_MARCAR_QUADROS"))
+        marcarQuadros(janela);
     janela->show();
 }
 

@@ -1,86 +1,64 @@
-// Cold start to first frame: each run is a new process that goes through the application's
-// start-up exactly as the tarvela program does (entry, root, window) and reports how long it
-// took from the process's start to the window's first frame. The parent starts the runs one
-// after the other, each with a fresh home folder and a backend address where nothing listens
-// (no stored session: the sign-in side of the gate).
-
-#include "main.h"
+// Cold start of the tarvela program to its first frame, the sign-in screen (no stored session),
+// as whole-process timings: each run launches the built program, which reports through
+// TARVELA_MARCAR_QUADROS when its first frame was swapped; the time is counted from the launch.
+// Two series: a new home folder for every run (the first start after installing: no caches of
+// any kind) and one home folder kept across runs after a first start (an ordinary start).
+// The backend address points where nothing listens: the sign-in screen needs no backend.
+//
+// Run by hand under a display (software OpenGL), with nothing else of yours running:
+//   xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" build/bench/ui/bench_ui_primeiro_quadro [partidas]
+#include "partida.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QGuiApplication>
-#include <QProcess>
-#include <QQmlApplicationEngine>
-#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <QCoroTask>
-
-#include <algorithm>
+using namespace Qt::StringLiterals;
 
 namespace {
 
-QCoro::Task<> abrirJanela(QQmlApplicationEngine &engine, qint64 inicio)
-{
-    co_await tarvela::main(engine);
-    auto *janela = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-    if (!janela) {
-        QCoreApplication::exit(1);
-        co_return;
-    }
-    QObject::connect(
-        janela, &QQuickWindow::frameSwapped, janela,
-        [inicio] {
-            QTextStream(stdout) << (QDateTime::currentMSecsSinceEpoch() - inicio) << Qt::endl;
-            QCoreApplication::exit(0);
-        },
-        Qt::SingleShotConnection);
-    janela->resize(1280, 720);
-    janela->show();
-}
+const QString semServidor = u"http://127.0.0.1:9"_s;
+const QString chave = u"chave-de-medicao"_s;
 
-int filho(int argc, char *argv[], qint64 inicio)
+std::optional<double> primeiroQuadro(const QString &casa)
 {
-    QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    abrirJanela(engine, inicio);
-    return app.exec();
+    QString erro;
+    const auto marcos = medirPartida(ambienteDaCasa(casa, semServidor, chave), u"quadro"_s, 60000, &erro);
+    if (!marcos) {
+        QTextStream(stderr) << "a partida falhou: " << erro << Qt::endl;
+        return std::nullopt;
+    }
+    return marcos->value(u"quadro"_s);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc > 2 && QByteArray(argv[1]) == "--filho")
-        return filho(argc, argv, QByteArray(argv[2]).toLongLong());
-
     QCoreApplication app(argc, argv);
-    const int execucoes = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
-    QList<qint64> tempos;
-    for (int i = 0; i < execucoes; ++i) {
+    const int partidas = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    QTextStream saida(stdout);
+
+    QList<double> novas;
+    for (int i = 0; i < partidas; ++i) {
         QTemporaryDir casa;
-        QProcess p;
-        auto ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("HOME"), casa.path());
-        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), casa.filePath(QStringLiteral("config")));
-        ambiente.insert(QStringLiteral("XDG_DATA_HOME"), casa.filePath(QStringLiteral("data")));
-        ambiente.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        ambiente.insert(QStringLiteral("TARVELA_SUPABASE_URL"), QStringLiteral("http://127.0.0.1:9"));
-        ambiente.insert(QStringLiteral("TARVELA_SUPABASE_ANON_KEY"), QStringLiteral("chave-de-medicao"));
-        p.setProcessEnvironment(ambiente);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--filho"), QString::number(QDateTime::currentMSecsSinceEpoch())});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            QTextStream(stderr) << "a execução " << i + 1 << " falhou: " << p.readAllStandardError() << Qt::endl;
+        const auto t = primeiroQuadro(casa.path());
+        if (!t)
             return 1;
-        }
-        tempos << p.readAllStandardOutput().trimmed().toLongLong();
+        novas << *t;
     }
-    std::sort(tempos.begin(), tempos.end());
-    QTextStream(stdout) << "primeiro quadro (ms) em " << execucoes << " partidas a frio: mínimo "
-                        << tempos.first() << ", mediana " << tempos.at(tempos.size() / 2)
-                        << ", máximo " << tempos.last() << Qt::endl;
+    saida << "primeiro quadro, casa nova a cada partida: " << resumoPartidas(novas) << Qt::endl;
+
+    QTemporaryDir casa;
+    if (!primeiroQuadro(casa.path()))
+        return 1;
+    QList<double> mantidas;
+    for (int i = 0; i < partidas; ++i) {
+        const auto t = primeiroQuadro(casa.path());
+        if (!t)
+            return 1;
+        mantidas << *t;
+    }
+    saida << "primeiro quadro, casa mantida: " << resumoPartidas(mantidas) << Qt::endl;
     return 0;
 }
