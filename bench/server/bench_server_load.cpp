@@ -4,18 +4,16 @@
 //   2. a one-row update by key (PATCH /rest/v1/eventos?id=eq.<id>)
 // Prints requests/s and p99 latency for both, their ratio, and the sign-in time at the
 // configured bcrypt cost. Usage: bench_server_load [seconds-per-run=5]
+#include "support/http_blocking.h"
 #include "support/test_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -31,23 +29,6 @@ struct Outcome {
     double p99ms = 0;
     qint64 errors = 0;
 };
-
-QJsonDocument call(const QByteArray &method, const QString &url, const QByteArray &body, const QList<QPair<QByteArray, QByteArray>> &headers, int *status = nullptr)
-{
-    QNetworkAccessManager nam;
-    QNetworkRequest req{QUrl(url)};
-    for (const auto &[k, v] : headers)
-        req.setRawHeader(k, v);
-    QNetworkReply *reply = nam.sendCustomRequest(req, method, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (status)
-        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const auto doc = QJsonDocument::fromJson(reply->readAll());
-    reply->deleteLater();
-    return doc;
-}
 
 // One keep-alive HTTP client that repeats its request until the deadline.
 class Client : public QObject {
@@ -170,20 +151,19 @@ int main(int argc, char **argv)
         return 1;
     }
     const QByteArray key = server.anonKey();
-    const QJsonObject session = call("POST", server.url() + "/auth/v1/signup",
-                                     R"({"email":"dono@bench.example","password":"segredo123","data":{"nome":"Dono"}})",
-                                     {{"apikey", key}, {"Content-Type", "application/json"}}).object();
+    const QJsonObject session = sendBlocking("POST", server.url() + "/auth/v1/signup",
+                                             R"({"email":"dono@bench.example","password":"segredo123","data":{"nome":"Dono"}})",
+                                             {{"apikey", key}, {"Content-Type", "application/json"}}).json();
     const QByteArray token = session.value("access_token").toString().toLatin1();
     QJsonArray rows;
     for (int i = 0; i < 100; ++i)
         rows.append(QJsonObject{{"nome", QString("Evento %1").arg(i)}, {"local", "Salão"}, {"inicio", QString("2026-01-01T%1:00:00Z").arg(i % 24, 2, 10, QChar('0'))},
                                 {"termino", "2026-12-31T00:00:00Z"}, {"qtd_profissionais", i}});
-    int status = 0;
-    const QJsonArray inserted = call("POST", server.url() + "/rest/v1/eventos?select=id", QJsonDocument(rows).toJson(QJsonDocument::Compact),
-                                     {{"apikey", key}, {"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}, {"Prefer", "return=representation"}},
-                                     &status).array();
+    const HttpReply insert = sendBlocking("POST", server.url() + "/rest/v1/eventos?select=id", QJsonDocument(rows).toJson(QJsonDocument::Compact),
+                                          {{"apikey", key}, {"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}, {"Prefer", "return=representation"}});
+    const QJsonArray inserted = QJsonDocument::fromJson(insert.body).array();
     if (inserted.size() != 100) {
-        std::fprintf(stderr, "could not prepare the data (%d)\n", status);
+        std::fprintf(stderr, "could not prepare the data (%d)\n", insert.status);
         return 1;
     }
     const QByteArray id = inserted[0].toObject().value("id").toString().toLatin1();
@@ -218,7 +198,7 @@ int main(int argc, char **argv)
     const int signIns = 10;
     t.start();
     for (int i = 0; i < signIns; ++i)
-        call("POST", server.url() + "/auth/v1/token?grant_type=password", R"({"email":"dono@bench.example","password":"segredo123"})",
+        sendBlocking("POST", server.url() + "/auth/v1/token?grant_type=password", R"({"email":"dono@bench.example","password":"segredo123"})",
              {{"apikey", key}, {"Content-Type", "application/json"}});
     std::printf("sign-in (bcrypt cost 10): %.1f ms each, sequential\n", t.nsecsElapsed() / 1e6 / signIns);
     return 0;

@@ -122,30 +122,23 @@ std::variant<QJsonObject, HttpResponse> AuthService::jsonBody(const HttpRequest 
 QCoro::Task<HttpResponse> AuthService::handle(HttpRequest req)
 {
     const QString path = req.path.mid(int(qstrlen("/auth/v1")));
-    if (path == u"/signup" && req.method == "POST")
-        {
-        auto awaited = co_await signup(std::move(req));
-        co_return awaited;
-    }
-    if (path == u"/token" && req.method == "POST")
-        {
-        auto awaited = co_await token(std::move(req));
-        co_return awaited;
-    }
-    if (path == u"/logout" && req.method == "POST")
-        {
-        auto awaited = co_await logout(std::move(req));
-        co_return awaited;
-    }
-    if (path == u"/user" && req.method == "GET")
-        {
-        auto awaited = co_await user(std::move(req));
-        co_return awaited;
-    }
-    if (path == u"/verify" && req.method == "GET")
-        {
-        auto awaited = co_await verify(std::move(req));
-        co_return awaited;
+    using Endpoint = QCoro::Task<HttpResponse> (AuthService::*)(HttpRequest);
+    struct Route {
+        QStringView path;
+        QByteArrayView method;
+        Endpoint endpoint;
+    };
+    static constexpr Route routes[] = {
+        {u"/signup", "POST", &AuthService::signup}, {u"/token", "POST", &AuthService::token},
+        {u"/logout", "POST", &AuthService::logout}, {u"/user", "GET", &AuthService::user},
+        {u"/verify", "GET", &AuthService::verify},
+    };
+    for (const Route &route : routes) {
+        if (path == route.path && req.method == route.method) {
+            // Awaited into a local first: g++ 12 mishandles `co_return co_await`.
+            HttpResponse response = co_await (this->*route.endpoint)(std::move(req));
+            co_return response;
+        }
     }
     if (path == u"/settings" && req.method == "GET") {
         QJsonObject external;
@@ -375,15 +368,13 @@ QCoro::Task<HttpResponse> AuthService::token(HttpRequest req)
     auto parsed = jsonBody(req);
     if (auto *err = std::get_if<HttpResponse>(&parsed))
         co_return *err;
-    if (grant == u"password")
-        {
-        auto awaited = co_await passwordGrant(std::move(req), std::get<QJsonObject>(parsed));
-        co_return awaited;
+    if (grant == u"password") {
+        HttpResponse response = co_await passwordGrant(std::move(req), std::get<QJsonObject>(parsed));
+        co_return response;
     }
-    if (grant == u"refresh_token")
-        {
-        auto awaited = co_await refreshGrant(std::move(req), std::get<QJsonObject>(parsed));
-        co_return awaited;
+    if (grant == u"refresh_token") {
+        HttpResponse response = co_await refreshGrant(std::move(req), std::get<QJsonObject>(parsed));
+        co_return response;
     }
     co_return authError(req, 400, u"validation_failed"_qs, u"unsupported_grant_type"_qs);
 }

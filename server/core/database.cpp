@@ -35,10 +35,8 @@ void DbLease::release()
 
 QCoro::Task<PgResult> DbLease::commit()
 {
-    {
-        auto awaited = co_await m_conn->exec(QByteArray("commit"));
-        co_return awaited;
-    }
+    PgResult result = co_await m_conn->exec(QByteArray("commit"));
+    co_return result;
 }
 
 Database::Database(QByteArray conninfo, int poolSize, QObject *parent)
@@ -177,14 +175,11 @@ QCoro::Task<DbLease> Database::beginAs(QString role, QJsonObject claims)
 QCoro::Task<PgResult> Database::exec(QByteArray sql, PgParams params)
 {
     DbLease lease = co_await acquire();
-    if (!lease)
-    {
+    if (!lease) {
         PgResult r;
         r.error = lease.error().message.isEmpty() ? PgError::connection(QString::fromUtf8("database is shutting down")) : lease.error();
         co_return r;
     }
-    {
-        auto awaited = co_await lease->exec(std::move(sql), std::move(params));
-        co_return awaited;
-    }
+    PgResult result = co_await lease->exec(std::move(sql), std::move(params));
+    co_return result;
 }

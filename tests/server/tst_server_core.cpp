@@ -1,16 +1,14 @@
 // The server's core: tokens, the gateway's refusals, request-size limits and the start-up
 // files, against a real tarvela-server.
 #include "core/jwt.h"
+#include "support/http_blocking.h"
 #include "support/test_server.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -19,32 +17,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-using Headers = QList<QPair<QByteArray, QByteArray>>;
-
 namespace {
-
-struct Reply {
-    int status = 0;
-    QByteArray body;
-    QString error;
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
-
-Reply send(const QByteArray &method, const QString &url, const QByteArray &body = {},
-           const Headers &headers = {})
-{
-    QNetworkAccessManager nam;
-    QNetworkRequest req{QUrl(url)};
-    for (const auto &[k, v] : headers)
-        req.setRawHeader(k, v);
-    QNetworkReply *reply = nam.sendCustomRequest(req, method, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    Reply r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->errorString()};
-    reply->deleteLater();
-    return r;
-}
 
 // Sends raw bytes and returns what the server answers before closing (or within 5 s).
 QByteArray sendRaw(const QString &url, const QByteArray &bytes)
@@ -170,7 +143,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QString, message);
         for (const char *path : {"/rest/v1/eventos", "/auth/v1/user"}) {
-            const Reply r = send("GET", m_server.url() + path + query, {}, headers);
+            const HttpReply r = sendBlocking("GET", m_server.url() + path + query, {}, headers);
             QCOMPARE(r.status, 401);
             QCOMPARE(r.json().value("message").toString(), message);
             QVERIFY(r.json().contains("hint"));
@@ -179,14 +152,14 @@ private slots:
 
     void apiKeyInUrlIsAccepted()
     {
-        const Reply r = send("GET", m_server.url() + "/auth/v1/settings?apikey=" + m_server.anonKey());
+        const HttpReply r = sendBlocking("GET", m_server.url() + "/auth/v1/settings?apikey=" + m_server.anonKey());
         QVERIFY2(r.status != 401, r.body.constData());
     }
 
     void oversizedBodyIsRefusedAndServerKeepsServing()
     {
         const QByteArray big(2 * 1024 * 1024, 'a');
-        const Reply r = send("POST", m_server.url() + "/rest/v1/eventos", big,
+        const HttpReply r = sendBlocking("POST", m_server.url() + "/rest/v1/eventos", big,
                              {{"apikey", m_server.anonKey()}, {"Content-Type", "application/json"}});
         QVERIFY2(r.status == 413, qPrintable(r.error));
         QVERIFY(!r.json().value("message").toString().isEmpty());
@@ -198,12 +171,12 @@ private slots:
         const QByteArray conflicting = sendRaw(m_server.url(), "POST /rest/v1/eventos HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 5000000\r\n\r\n{");
         QVERIFY2(conflicting.startsWith("HTTP/1.1 400"), conflicting.constData());
         // Still serving.
-        QCOMPARE(send("GET", m_server.url() + "/rest/v1/eventos").status, 401);
+        QCOMPARE(sendBlocking("GET", m_server.url() + "/rest/v1/eventos").status, 401);
     }
 
     void unknownPath()
     {
-        const Reply r = send("GET", m_server.url() + "/nada", {}, {{"apikey", m_server.anonKey()}});
+        const HttpReply r = sendBlocking("GET", m_server.url() + "/nada", {}, {{"apikey", m_server.anonKey()}});
         QCOMPARE(r.status, 404);
         QVERIFY(!r.json().value("message").toString().isEmpty());
     }
@@ -213,7 +186,7 @@ private slots:
         const QByteArray key = m_server.anonKey();
         QVERIFY2(m_server.restart(), qPrintable(m_server.errorString()));
         QCOMPARE(m_server.anonKey(), key);
-        QCOMPARE(send("GET", m_server.url() + "/rest/v1/eventos").status, 401);
+        QCOMPARE(sendBlocking("GET", m_server.url() + "/rest/v1/eventos").status, 401);
     }
 
     void settingsFromTheConfigurationFile()
@@ -238,7 +211,7 @@ private slots:
         TestServer other({.extraArguments = {QStringLiteral("--database-url"), url}});
         QVERIFY2(other.start(), qPrintable(other.errorString()));
         QVERIFY(!QFile::exists(other.dataDir() + "/pg"));
-        QVERIFY(send("GET", other.url() + "/rest/v1/eventos", {}, {{"apikey", other.anonKey()}}).status == 200);
+        QVERIFY(sendBlocking("GET", other.url() + "/rest/v1/eventos", {}, {{"apikey", other.anonKey()}}).status == 200);
     }
 
     // Far more simultaneous requests than pooled connections: every request waits its turn for a
@@ -271,7 +244,7 @@ private slots:
         for (int i = 0; i < count; ++i)
             QVERIFY2(answers[i].startsWith("HTTP/1.1 200") && answers[i].endsWith("[]"), answers[i].constData());
         QVERIFY2(small.isRunning(), small.serverLog().constData());
-        QCOMPARE(send("GET", small.url() + "/rest/v1/eventos", {}, {{"apikey", small.anonKey()}}).status, 200);
+        QCOMPARE(sendBlocking("GET", small.url() + "/rest/v1/eventos", {}, {{"apikey", small.anonKey()}}).status, 200);
     }
 
     void clusterStopsWhenTheServerDies()
