@@ -138,6 +138,21 @@ std::optional<ServerConfig> parseServerConfig(const QStringList &arguments, QStr
         }
         return true;
     };
+    // A switch: on when given on the command line, else as the file says (true/false, yes/no...).
+    auto flagValue = [&](const char *name, bool &target) -> bool {
+        const QString key = QString::fromLatin1(name);
+        if (parser.isSet(key)) {
+            target = true;
+        } else if (file.contains(key)) {
+            const auto b = parseBool(file.value(key).toString());
+            if (!b) {
+                *error = QStringLiteral("invalid value for %1 in %2").arg(key, c.configFilePath());
+                return false;
+            }
+            target = *b;
+        }
+        return true;
+    };
 
     if (auto v = value("database-url"))
         c.databaseUrl = *v;
@@ -163,18 +178,10 @@ std::optional<ServerConfig> parseServerConfig(const QStringList &arguments, QStr
         c.pgBinDir = *v;
     if (auto v = value("pg-user"))
         c.pgUser = *v;
-    if (confirmFromArgs) {
+    if (confirmFromArgs)
         c.confirmEmail = *confirmFromArgs;
-    } else if (parser.isSet(QStringLiteral("confirm-email"))) {
-        c.confirmEmail = true;
-    } else if (file.contains(QStringLiteral("confirm-email"))) {
-        const auto b = parseBool(file.value(QStringLiteral("confirm-email")).toString());
-        if (!b) {
-            *error = QStringLiteral("invalid value for confirm-email in %1").arg(c.configFilePath());
-            return std::nullopt;
-        }
-        c.confirmEmail = *b;
-    }
+    else if (!flagValue("confirm-email", c.confirmEmail))
+        return std::nullopt;
     if (!intValue("smtp-port", 0, 65535, c.smtpPort))
         return std::nullopt;
     if (auto v = value("time-zone")) {
@@ -209,16 +216,8 @@ std::optional<ServerConfig> parseServerConfig(const QStringList &arguments, QStr
     }
     if (auto v = value("places-api-key"))
         c.placesApiKey = v->trimmed();
-    if (parser.isSet(QStringLiteral("demo"))) {
-        c.demo = true;
-    } else if (file.contains(QStringLiteral("demo"))) {
-        const auto b = parseBool(file.value(QStringLiteral("demo")).toString());
-        if (!b) {
-            *error = QStringLiteral("invalid value for demo in %1").arg(c.configFilePath());
-            return std::nullopt;
-        }
-        c.demo = *b;
-    }
+    if (!flagValue("demo", c.demo))
+        return std::nullopt;
     if (!c.jwtSecret.isEmpty() && c.jwtSecret.toUtf8().size() < 32) {
         *error = QStringLiteral("jwt-secret must have at least 32 bytes");
         return std::nullopt;
