@@ -10,13 +10,11 @@ class Navegacao : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(qreal larguraMinimaTrilho READ larguraMinimaTrilho CONSTANT)
 
 public:
     using QObject::QObject;
 
     static constexpr qreal kLarguraMinimaTrilho = 720;
 
-    static qreal larguraMinimaTrilho() { return kLarguraMinimaTrilho; }
     Q_INVOKABLE static bool usaTrilho(qreal largura) { return largura >= kLarguraMinimaTrilho; }
 };
