@@ -43,29 +43,12 @@ Item {
                 Material.accent: Estilo.primary
             }
 
-            ColumnLayout {
-                anchors.centerIn: parent
-                width: Math.min(480, parent.width - 2 * Estilo.margem)
+            MensagemTela {
                 visible: logica.estado === HomeScreenLogica.Falha
-                spacing: Estilo.margem
+                icone: "error"
+                erro: true
+                texto: logica.textoFalha
 
-                Icone {
-                    nome: "error"
-                    preenchido: false
-                    tamanho: 48
-                    cor: Estilo.error
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.preferredWidth: 48
-                    Layout.preferredHeight: 48
-                }
-                Text {
-                    text: logica.textoFalha
-                    font: Estilo.bodyLarge
-                    color: Estilo.sobreSurface
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
                 Botao {
                     tipo: "preenchido"
                     text: "Sair"

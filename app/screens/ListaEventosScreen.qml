@@ -57,34 +57,13 @@ Page {
         Material.accent: Estilo.primary
     }
 
-    // The error and the empty list: a centred message under an icon.
-    ColumnLayout {
-        id: mensagem
-        anchors.centerIn: parent
-        width: Math.min(480, parent.width - 2 * Estilo.margem)
-        visible: logica.estado === ListaEventosScreenLogica.Erro
-                 || logica.estado === ListaEventosScreenLogica.Vazio
-        spacing: Estilo.margem
-
-        readonly property bool erro: logica.estado === ListaEventosScreenLogica.Erro
-
-        Icone {
-            nome: mensagem.erro ? "error" : "event_available"
-            preenchido: false
-            tamanho: 48
-            cor: mensagem.erro ? Estilo.error : Estilo.sobreSurfaceVariant
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 48
-            Layout.preferredHeight: 48
-        }
-        Text {
-            text: mensagem.erro ? logica.textoErro : logica.textoVazio
-            font: Estilo.bodyLarge
-            color: Estilo.sobreSurfaceVariant
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
+    // The error and the empty list.
+    MensagemTela {
+        readonly property bool falhou: logica.estado === ListaEventosScreenLogica.Erro
+        visible: falhou || logica.estado === ListaEventosScreenLogica.Vazio
+        erro: falhou
+        icone: falhou ? "error" : "event_available"
+        texto: falhou ? logica.textoErro : logica.textoVazio
     }
 
     ListView {
